@@ -1,0 +1,17 @@
+#!/usr/bin/env bash
+# Installs the Debian packages Kivaro needs to build, run and test, when any is missing.
+set -euo pipefail
+
+packages=(qt6-base-dev libqt6sql6-sqlite libsqlite3-dev cmake ninja-build g++ poppler-utils
+          fonts-liberation fonts-wine xvfb xauth mdbtools)
+missing=()
+for p in "${packages[@]}"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+done
+[ ${#missing[@]} -eq 0 ] && exit 0
+
+sudo=""
+[ "$(id -u)" -ne 0 ] && sudo="sudo"
+echo "Installing: ${missing[*]}"
+$sudo apt-get update -qq
+DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends "${missing[@]}"

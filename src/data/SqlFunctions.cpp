@@ -1,0 +1,57 @@
+#include "SqlFunctions.h"
+
+#include "DatabaseError.h"
+#include "DateValue.h"
+
+#include <QSqlDatabase>
+#include <QSqlDriver>
+#include <QVariant>
+#include <sqlite3.h>
+
+namespace {
+QString textOf(sqlite3_value* value)
+{
+    const auto* bytes = reinterpret_cast<const char*>(sqlite3_value_text(value));
+    return QString::fromUtf8(bytes, sqlite3_value_bytes(value));
+}
+
+// Year of a stored date; no date (NULL, empty, day zero or not a date) gives NULL.
+void yearFunction(sqlite3_context* context, int, sqlite3_value** args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    QDateTime value = QDateTime::fromString(textOf(args[0]), Qt::ISODate);
+    if (!value.isValid())
+        value = QDateTime(QDate::fromString(textOf(args[0]), Qt::ISODate), QTime(0, 0));
+    if (DateValue::isNoDate(value))
+        sqlite3_result_null(context);
+    else
+        sqlite3_result_int(context, value.date().year());
+}
+
+void leftFunction(sqlite3_context* context, int, sqlite3_value** args)
+{
+    if (sqlite3_value_type(args[0]) == SQLITE_NULL || sqlite3_value_type(args[1]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    const QByteArray result = textOf(args[0]).left(qMax(0, sqlite3_value_int(args[1]))).toUtf8();
+    sqlite3_result_text(context, result.constData(), int(result.size()), SQLITE_TRANSIENT);
+}
+} // namespace
+
+void registerSqlFunctions(QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw DatabaseError(QStringLiteral("The SQLite driver gave no connection handle"));
+    sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.constData());
+    const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
+    if (sqlite3_create_function(sqlite, "Year", 1, flags, nullptr, yearFunction, nullptr, nullptr) !=
+            SQLITE_OK ||
+        sqlite3_create_function(sqlite, "left", 2, flags, nullptr, leftFunction, nullptr, nullptr) !=
+            SQLITE_OK)
+        throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(sqlite)));
+}

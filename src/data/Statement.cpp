@@ -1,0 +1,159 @@
+#include "Statement.h"
+
+#include "Connection.h"
+#include "DatabaseError.h"
+#include "DateValue.h"
+#include "SqlDialect.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+QString Field::asString() const
+{
+    if (m_value.isNull())
+        return {};
+    return m_value.toString();
+}
+
+bool Field::asBoolean() const
+{
+    return !m_value.isNull() && m_value.toBool();
+}
+
+QDateTime Field::asDateTime() const
+{
+    return DateValue::fromStored(m_value, m_name);
+}
+
+qint64 Field::asInteger() const
+{
+    if (m_value.isNull())
+        return 0;
+    bool ok = false;
+    const qint64 number = m_value.toLongLong(&ok);
+    if (!ok)
+        throw DatabaseError(
+            QStringLiteral("%1 holds \"%2\", which is not a number").arg(m_name, m_value.toString()));
+    return number;
+}
+
+Statement::Statement(Connection& connection, QString text) : m_connection(connection)
+{
+    setSql(text);
+}
+
+void Statement::setSql(const QString& text)
+{
+    close();
+    m_sql = text;
+    m_parameterNames = SqlDialect::parameterNames(text);
+    m_values.clear();
+}
+
+void Statement::bind(const QString& name, const QVariant& value)
+{
+    const auto known = std::find_if(m_parameterNames.cbegin(), m_parameterNames.cend(),
+                                    [&](const QString& p) { return p.compare(name, Qt::CaseInsensitive) == 0; });
+    if (known == m_parameterNames.cend())
+        throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
+    m_values.insert(*known, value);
+}
+
+void Statement::bindText(const QString& name, const QString& value)
+{
+    // An empty text must stay an empty text: a null QString would be sent as NULL.
+    bind(name, value.isNull() ? QString(QLatin1String("")) : value);
+}
+
+void Statement::bindInteger(const QString& name, qint64 value)
+{
+    bind(name, value);
+}
+
+void Statement::bindDateTime(const QString& name, const QDateTime& value)
+{
+    bind(name, DateValue::toStored(value));
+}
+
+void Statement::bindBoolean(const QString& name, bool value)
+{
+    bind(name, value ? 1 : 0);
+}
+
+QSqlQuery Statement::run()
+{
+    QSqlDatabase db = m_connection.database();
+    if (!db.isOpen())
+        throw DatabaseError(QStringLiteral("The database is not connected"));
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.prepare(SqlDialect::adapt(m_sql, db.driverName())))
+        throw DatabaseError(Connection::messageOf(query.lastError()));
+    for (const QString& name : std::as_const(m_parameterNames)) {
+        if (!m_values.contains(name))
+            throw DatabaseError(QStringLiteral("Parameter '%1' has no value").arg(name));
+        query.bindValue(QLatin1Char(':') + name, m_values.value(name));
+    }
+    if (!query.exec())
+        throw DatabaseError(Connection::messageOf(query.lastError()));
+    return query;
+}
+
+void Statement::open()
+{
+    close();
+    QSqlQuery query = run();
+    const QSqlRecord record = query.record();
+    for (int i = 0; i < record.count(); ++i)
+        m_columns << record.fieldName(i);
+    while (query.next()) {
+        QVector<QVariant> row;
+        row.reserve(record.count());
+        for (int i = 0; i < record.count(); ++i)
+            row << query.value(i);
+        m_rows << row;
+    }
+    if (query.lastError().isValid())
+        throw DatabaseError(Connection::messageOf(query.lastError()));
+    m_current = 0;
+    m_open = true;
+}
+
+void Statement::close()
+{
+    m_open = false;
+    m_columns.clear();
+    m_rows.clear();
+    m_current = 0;
+}
+
+void Statement::execute()
+{
+    close();
+    run();
+}
+
+void Statement::next()
+{
+    if (m_current < m_rows.size())
+        ++m_current;
+}
+
+int Statement::columnIndex(const QString& name) const
+{
+    for (int i = 0; i < m_columns.size(); ++i)
+        if (m_columns.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return i;
+    return -1;
+}
+
+Field Statement::field(const QString& name) const
+{
+    const int column = columnIndex(name);
+    if (column < 0)
+        throw DatabaseError(QStringLiteral("Field '%1' not found").arg(name));
+    if (eof())
+        throw DatabaseError(QStringLiteral("No current record for field '%1'").arg(name));
+    return Field(m_columns.at(column), m_rows.at(m_current).at(column));
+}

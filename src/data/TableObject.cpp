@@ -1,0 +1,27 @@
+#include "TableObject.h"
+
+#include "Connection.h"
+#include "DatabaseError.h"
+#include "Schema.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
+
+TableObject::TableObject(Connection& connection, QString tableName)
+    : m_connection(connection), m_tableName(std::move(tableName))
+{
+}
+
+void TableObject::open()
+{
+    if (!m_connection.isConnected())
+        throw DatabaseError(QStringLiteral("The database is not connected"));
+    QStringList columns;
+    for (const QString& name : Schema::table(m_tableName).columnNames())
+        columns << QLatin1Char('[') + name + QLatin1Char(']');
+    // Naming every column makes a missing table or column an error that names it.
+    QSqlQuery query(m_connection.database());
+    if (!query.exec(QStringLiteral("SELECT %1 FROM [%2] WHERE 1 = 0").arg(columns.join(QStringLiteral(", ")), m_tableName)))
+        throw DatabaseError(QStringLiteral("Table %1: %2").arg(m_tableName, Connection::messageOf(query.lastError())));
+    m_active = true;
+}

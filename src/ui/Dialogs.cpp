@@ -1,0 +1,76 @@
+#include "Dialogs.h"
+
+#include <QApplication>
+#include <QDesktopServices>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QUrl>
+
+namespace {
+QWidget* activeParent()
+{
+    return QApplication::activeWindow();
+}
+
+class WidgetDialogs : public Dialogs
+{
+public:
+    void inform(const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                        activeParent());
+        box.exec();
+    }
+
+    bool informOkCancel(const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text,
+                        QMessageBox::Ok | QMessageBox::Cancel, activeParent());
+        return box.exec() == QMessageBox::Ok;
+    }
+
+    bool confirm(const QString& text) override
+    {
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+                        QMessageBox::Yes | QMessageBox::Cancel, activeParent());
+        box.setDefaultButton(QMessageBox::Cancel);
+        box.setEscapeButton(QMessageBox::Cancel);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    void error(const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+                        activeParent());
+        box.exec();
+    }
+
+    QString chooseFile(QWidget* parent, const QString& initialFolder, const QString& filter) override
+    {
+        return QFileDialog::getOpenFileName(parent, QString(), initialFolder, filter);
+    }
+
+    void openWithDesktop(const QString& path) override
+    {
+        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+};
+
+std::unique_ptr<Dialogs>& current()
+{
+    static std::unique_ptr<Dialogs> instance = std::make_unique<WidgetDialogs>();
+    return instance;
+}
+} // namespace
+
+Dialogs& dialogs()
+{
+    return *current();
+}
+
+std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement)
+{
+    std::unique_ptr<Dialogs> previous = std::move(current());
+    current() = std::move(replacement);
+    return previous;
+}

@@ -1,0 +1,31 @@
+#pragma once
+
+#include <QString>
+#include <memory>
+
+class QWidget;
+
+// Every message box, confirmation, file dialog and shell "open" of the program goes through here,
+// so that tests can answer them from a script.
+class Dialogs
+{
+public:
+    virtual ~Dialogs() = default;
+
+    // A plain message box with OK.
+    virtual void inform(const QString& text) = 0;
+    // An information box with OK and Cancel; true when OK was pressed.
+    virtual bool informOkCancel(const QString& text) = 0;
+    // A confirmation without icon, Yes and Cancel; only Yes gives true, closing counts as Cancel.
+    virtual bool confirm(const QString& text) = 0;
+    // An error box with the error icon and OK.
+    virtual void error(const QString& text) = 0;
+    // A file-open dialog for an existing file; empty when cancelled.
+    virtual QString chooseFile(QWidget* parent, const QString& initialFolder, const QString& filter) = 0;
+    // Hands a file to the desktop's associated program.
+    virtual void openWithDesktop(const QString& path) = 0;
+};
+
+Dialogs& dialogs();
+// Installs another implementation (tests); returns the one it replaces.
+std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement);

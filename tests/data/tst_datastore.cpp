@@ -1,0 +1,308 @@
+#include "DatabaseError.h"
+#include "DateValue.h"
+#include "Schema.h"
+#include "SqlDialect.h"
+#include "TestRegister.h"
+#include "uDataModule.h"
+
+#include <QFile>
+#include <QTest>
+
+namespace {
+TDM::SettingReader settingsFor(const TestRegister& reg)
+{
+    return [&reg](const QString&, const QString& name) {
+        if (name == QLatin1String("DataPath"))
+            return reg.databasePath();
+        if (name == QLatin1String("Documents"))
+            return reg.documentsPath();
+        return QStringLiteral("unused");
+    };
+}
+} // namespace
+
+class DataStoreTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void parameterNamesSkipLiterals();
+    void adaptQuotesLeftOnSqliteOnly_data();
+    void adaptQuotesLeftOnSqliteOnly();
+    void createStepOpensTablesAndFillsPermissions();
+    void missingDatabaseIsNeverCreated();
+    void accessFileAsksForImport();
+    void missingTableOrColumnIsNamed_data();
+    void missingTableOrColumnIsNamed();
+    void bindingKeepsEmptyTextAndNullRules();
+    void unknownParameterAndFieldAreErrors();
+    void yearAndLeftRunAsWritten();
+    void widthCheckNamesTheColumn();
+    void failedTransactionRollsBack();
+    void openedStatementHoldsNoLock();
+};
+
+void DataStoreTest::parameterNamesSkipLiterals()
+{
+    QCOMPARE(SqlDialect::parameterNames(
+                 QStringLiteral("Update t set a = :Param1, b = ':Fake' where id = :Param22 and c=:Param1")),
+             QStringList({QStringLiteral("Param1"), QStringLiteral("Param22")}));
+    QCOMPARE(SqlDialect::parameterNames(QStringLiteral("select '12:30' from t")), QStringList());
+}
+
+void DataStoreTest::adaptQuotesLeftOnSqliteOnly_data()
+{
+    QTest::addColumn<QString>("driver");
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    const QString zip = QStringLiteral(
+        "select count(zip) as RecCount  from kivmaster where left(zip,2) = :Param1 group by left(zip,2)");
+    QTest::newRow("zip count") << "QSQLITE" << zip
+                               << QStringLiteral("select count(zip) as RecCount  from kivmaster where "
+                                                 "\"left\"(zip,2) = :Param1 group by \"left\"(zip,2)");
+    QTest::newRow("odbc untouched") << "QODBC" << zip << zip;
+    QTest::newRow("join and names untouched")
+        << "QSQLITE" << "select cleft(a) from t LEFT JOIN u on 1 where x = 'left(y'"
+        << "select cleft(a) from t LEFT JOIN u on 1 where x = 'left(y'";
+    QTest::newRow("upper case") << "QSQLITE" << "select LEFT(a,1) from t" << "select \"LEFT\"(a,1) from t";
+}
+
+void DataStoreTest::adaptQuotesLeftOnSqliteOnly()
+{
+    QFETCH(QString, driver);
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QCOMPARE(SqlDialect::adapt(sql, driver), expected);
+}
+
+void DataStoreTest::createStepOpensTablesAndFillsPermissions()
+{
+    TestRegister reg;
+    TDM dm;
+    dm.OnCreate(settingsFor(reg));
+    QVERIFY(dm.FDConnection.isConnected());
+    for (const TableObject* t : {&dm.FDTblMembers, &dm.FDTblNonMembers, &dm.FDTblNoshow, &dm.FDTblDeletions,
+                                 &dm.FDTblMaster, &dm.FDtblDocuments})
+        QVERIFY2(t->active(), qPrintable(t->tableName()));
+    QCOMPARE(Permissions.DataPath, reg.databasePath());
+    QCOMPARE(Permissions.Documents, reg.documentsPath());
+    QCOMPARE(Permissions.Reports, QStringLiteral("unused"));
+}
+
+void DataStoreTest::missingDatabaseIsNeverCreated()
+{
+    TestRegister reg;
+    const QString missing = reg.root() + QStringLiteral("/elsewhere/none.sqlite");
+    const QString missingHere = reg.root() + QStringLiteral("/none.sqlite");
+    for (const QString& path : {missing, missingHere, QStringLiteral("N/A")}) {
+        TDM dm;
+        try {
+            dm.OnCreate([&](const QString&, const QString&) { return path; });
+            QFAIL("connect must fail");
+        } catch (const DatabaseError& e) {
+            QVERIFY2(e.message().contains(QStringLiteral("does not exist")), qPrintable(e.message()));
+        }
+        QVERIFY(!QFile::exists(path));
+        QVERIFY(!dm.FDTblMembers.active());
+    }
+}
+
+void DataStoreTest::accessFileAsksForImport()
+{
+    TestRegister reg;
+    const QString path = reg.root() + QStringLiteral("/Old.accdb");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write("not really access");
+    file.close();
+    TDM dm;
+    try {
+        dm.OnCreate([&](const QString&, const QString&) { return path; });
+        QFAIL("an Access file cannot be opened here");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("import")), qPrintable(e.message()));
+    }
+}
+
+void DataStoreTest::missingTableOrColumnIsNamed_data()
+{
+    QTest::addColumn<QString>("damage");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("no noshow table") << "DROP TABLE noshow" << "noshow";
+    QTest::newRow("no Phone column") << "ALTER TABLE KivMaster DROP COLUMN Phone" << "Phone";
+}
+
+void DataStoreTest::missingTableOrColumnIsNamed()
+{
+    QFETCH(QString, damage);
+    QFETCH(QString, named);
+    TestRegister reg;
+    reg.exec(damage);
+    TDM dm;
+    try {
+        dm.OnCreate(settingsFor(reg));
+        QFAIL("opening must fail");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.message().contains(named), qPrintable(e.message()));
+    }
+}
+
+void DataStoreTest::bindingKeepsEmptyTextAndNullRules()
+{
+    TestRegister reg;
+    TDM dm;
+    dm.OnCreate(settingsFor(reg));
+    Statement& q = dm.FDActionQuery;
+    q.setSql(QStringLiteral("Insert into KivMaster (LastName, FirstName, DOB, CheckNumber, Cards) values "
+                            "(:Param1, :Param2, :Param3, :Param4, :Param5)"));
+    q.bindText(QStringLiteral("Param1"), QString());
+    q.bindText(QStringLiteral("Param2"), QStringLiteral("Ann"));
+    q.bindDateTime(QStringLiteral("Param3"), QDateTime(QDate(1970, 5, 17), QTime(13, 4, 5)));
+    q.bindInteger(QStringLiteral("Param4"), 1500);
+    q.bindBoolean(QStringLiteral("Param5"), true);
+    q.execute();
+    QCOMPARE(reg.scalar(QStringLiteral("select LastName is not null and LastName = '' from KivMaster")).toInt(), 1);
+    QCOMPARE(reg.scalar(QStringLiteral("select DOB from KivMaster")).toString(),
+             QStringLiteral("1970-05-17T13:04:05"));
+
+    q.setSql(QStringLiteral("Insert into KivMaster (LastName, DOB) values (:Param1, :Param2)"));
+    q.bindText(QStringLiteral("Param1"), QStringLiteral("Zero"));
+    q.bindDateTime(QStringLiteral("Param2"), DateValue::dayZero());
+    q.execute();
+    QVERIFY(reg.scalar(QStringLiteral("select DOB from KivMaster where LastName = 'Zero'")).isNull());
+
+    q.setSql(QStringLiteral("select * from kivmaster order by id"));
+    q.open();
+    QCOMPARE(q.recordCount(), 2);
+    QVERIFY(!q.eof());
+    QCOMPARE(q.field(QStringLiteral("FIRSTNAME")).asString(), QStringLiteral("Ann"));
+    QCOMPARE(q.field(QStringLiteral("checknumber")).asString(), QStringLiteral("1500"));
+    QCOMPARE(q.field(QStringLiteral("checknumber")).asInteger(), 1500);
+    QCOMPARE(q.field(QStringLiteral("cards")).asBoolean(), true);
+    QCOMPARE(q.field(QStringLiteral("dob")).asDateTime(), QDateTime(QDate(1970, 5, 17), QTime(13, 4, 5)));
+    q.next();
+    QCOMPARE(q.field(QStringLiteral("FirstName")).asString(), QString());
+    QCOMPARE(q.field(QStringLiteral("CheckNumber")).asString(), QString());
+    QCOMPARE(q.field(QStringLiteral("CheckNumber")).asInteger(), 0);
+    QCOMPARE(q.field(QStringLiteral("Cards")).asBoolean(), false);
+    QCOMPARE(q.field(QStringLiteral("JoinKiv")).asDateTime(), DateValue::dayZero());
+    q.next();
+    QVERIFY(q.eof());
+}
+
+void DataStoreTest::unknownParameterAndFieldAreErrors()
+{
+    TestRegister reg;
+    TDM dm;
+    dm.OnCreate(settingsFor(reg));
+    Statement& q = dm.FDActionQuery;
+    q.setSql(QStringLiteral("select * from KivMaster where ID = :Param1"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.bindInteger(QStringLiteral("Param2"), 1));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.open()); // Param1 has no value
+    q.bindInteger(QStringLiteral("Param1"), 1);
+    reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
+    q.open();
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, q.field(QStringLiteral("Nickname")));
+    q.setSql(QStringLiteral("select nosuchcolumn from KivMaster"));
+    try {
+        q.open();
+        QFAIL("must fail");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("nosuchcolumn")), qPrintable(e.message()));
+    }
+}
+
+void DataStoreTest::yearAndLeftRunAsWritten()
+{
+    TestRegister reg;
+    reg.addMember(QStringLiteral("A"), QStringLiteral("a"),
+                  {{QStringLiteral("JoinKiv"), QStringLiteral("1998-03-01T00:00:00")},
+                   {QStringLiteral("Zip"), QStringLiteral("11990")}});
+    reg.addMember(QStringLiteral("B"), QStringLiteral("b"),
+                  {{QStringLiteral("JoinKiv"), QStringLiteral("1899-12-30T00:00:00")},
+                   {QStringLiteral("Zip"), QStringLiteral("11000-1234")}});
+    reg.addMember(QStringLiteral("C"), QStringLiteral("c"), {{QStringLiteral("Zip"), QStringLiteral(" 11990")}});
+    TDM dm;
+    dm.OnCreate(settingsFor(reg));
+    Statement& q = dm.FDGetMembers;
+    q.setSql(QStringLiteral("Select ID, LastName, FirstName, Year(JoinKiv) as YearJoin, cards from kivmaster "
+                            "order by lastname,firstname"));
+    q.open();
+    QCOMPARE(q.field(QStringLiteral("YearJoin")).asString(), QStringLiteral("1998"));
+    q.next();
+    QVERIFY(q.field(QStringLiteral("YearJoin")).isNull()); // day zero is no date
+    q.next();
+    QVERIFY(q.field(QStringLiteral("YearJoin")).isNull());
+
+    Statement& zip = dm.FDActionQuery;
+    zip.setSql(QStringLiteral(
+        "select count(zip) as RecCount  from kivmaster where left(zip,2) = :Param1 group by left(zip,2)"));
+    zip.bindText(QStringLiteral("Param1"), QStringLiteral("11"));
+    zip.open();
+    QCOMPARE(zip.field(QStringLiteral("RecCount")).asString(), QStringLiteral("2"));
+}
+
+void DataStoreTest::widthCheckNamesTheColumn()
+{
+    TestRegister reg;
+    TDM dm;
+    dm.OnCreate(settingsFor(reg));
+    Statement& q = dm.FDActionQuery;
+    q.setSql(QStringLiteral("Insert into KivMaster (LastName) values (:Param1)"));
+    q.bindText(QStringLiteral("Param1"), QString(26, QLatin1Char('x')));
+    try {
+        q.execute();
+        QFAIL("a 26-character last name must be refused");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("LastName longer than 25 characters")), qPrintable(e.message()));
+    }
+    q.bindText(QStringLiteral("Param1"), QString(25, QLatin1Char('x')));
+    q.execute();
+    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 1);
+}
+
+void DataStoreTest::failedTransactionRollsBack()
+{
+    TestRegister reg;
+    TDM dm;
+    dm.OnCreate(settingsFor(reg));
+    try {
+        dm.inTransaction([&] {
+            dm.FDActionQuery.setSql(QStringLiteral("Insert into KivMaster (LastName) values (:Param1)"));
+            dm.FDActionQuery.bindText(QStringLiteral("Param1"), QStringLiteral("Kept?"));
+            dm.FDActionQuery.execute();
+            dm.FDActionQuery.setSql(QStringLiteral("Insert into Deletions (Reason) values (:Param1)"));
+            dm.FDActionQuery.bindText(QStringLiteral("Param1"), QString(31, QLatin1Char('r')));
+            dm.FDActionQuery.execute();
+        });
+        QFAIL("the second insert must fail");
+    } catch (const DatabaseError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("Reason longer than 30")), qPrintable(e.message()));
+    }
+    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 0);
+    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 0);
+    // The connection is usable again afterwards.
+    dm.inTransaction([&] {
+        dm.FDActionQuery.setSql(QStringLiteral("Insert into KivMaster (LastName) values (:Param1)"));
+        dm.FDActionQuery.bindText(QStringLiteral("Param1"), QStringLiteral("Saved"));
+        dm.FDActionQuery.execute();
+    });
+    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 1);
+}
+
+void DataStoreTest::openedStatementHoldsNoLock()
+{
+    TestRegister reg;
+    for (int i = 0; i < 3; ++i)
+        reg.addMember(QStringLiteral("M%1").arg(i), QStringLiteral("x"));
+    TDM dm;
+    dm.OnCreate(settingsFor(reg));
+    dm.FDGetMembers.setSql(QStringLiteral("select * from KivMaster"));
+    dm.FDGetMembers.open();
+    // Another connection can write while the list statement is open.
+    reg.exec(QStringLiteral("update KivMaster set Cards = 1"));
+    QCOMPARE(dm.FDGetMembers.recordCount(), 3);
+}
+
+QTEST_GUILESS_MAIN(DataStoreTest)
+#include "tst_datastore.moc"

@@ -1,0 +1,42 @@
+#pragma once
+
+#include "Dialogs.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+// Records every dialog the program shows and answers from a script. Unscripted confirmations
+// answer Cancel and unscripted file dialogs answer "cancelled", so a missing answer never
+// changes data by accident.
+class ScriptedDialogs : public Dialogs
+{
+public:
+    struct Shown
+    {
+        QString kind; // inform, informOkCancel, confirm, error, chooseFile, open
+        QString text;
+    };
+
+    // Installs a fresh script for the lifetime of the returned pointer's owner scope.
+    static ScriptedDialogs* install();
+
+    QList<Shown> shown;
+    QList<bool> answers;      // for informOkCancel and confirm, in order
+    QStringList chosenFiles;  // for chooseFile, in order
+    QStringList initialFolders;
+
+    QStringList texts() const;
+    QStringList textsOf(const QString& kind) const;
+    void clear() { shown.clear(); }
+
+    void inform(const QString& text) override;
+    bool informOkCancel(const QString& text) override;
+    bool confirm(const QString& text) override;
+    void error(const QString& text) override;
+    QString chooseFile(QWidget* parent, const QString& initialFolder, const QString& filter) override;
+    void openWithDesktop(const QString& path) override;
+
+private:
+    bool nextAnswer();
+};

@@ -1,0 +1,34 @@
+#pragma once
+
+#include <QString>
+#include <QTemporaryDir>
+#include <QVariant>
+#include <QVariantMap>
+
+// A throw-away register for one test: a fresh database with the six tables, a documents folder,
+// and the settings that point the program at them.
+class TestRegister
+{
+public:
+    TestRegister();
+    ~TestRegister();
+
+    QString root() const { return m_dir.path(); }
+    QString databasePath() const;
+    QString documentsPath() const;
+
+    void writeSettings() const;
+    static void removeSettings();
+    static QString settingsFile();
+
+    // Direct access for building fixtures and checking results, on a connection of its own.
+    void exec(const QString& sql, const QVariantMap& values = {}) const;
+    QVariant scalar(const QString& sql, const QVariantMap& values = {}) const;
+    QList<QVariantMap> rows(const QString& sql) const;
+    int insert(const QString& table, const QVariantMap& columns) const;
+    int addMember(const QString& last, const QString& first, const QVariantMap& more = {}) const;
+
+private:
+    QTemporaryDir m_dir;
+    QString m_connectionName;
+};
