@@ -69,7 +69,8 @@ void Connection::connect()
     if (isConnected())
         return;
     if (!QFileInfo(m_path).isFile())
-        throw DatabaseError(QStringLiteral("The register database \"%1\" does not exist").arg(m_path));
+        throw DatabaseError(
+            QStringLiteral("The register database \"%1\" does not exist").arg(m_path));
     if (isAccessFile(m_path))
         openAccess();
     else
@@ -78,8 +79,9 @@ void Connection::connect()
 
 void Connection::openSqlite()
 {
-    QSqlDatabase db = QSqlDatabase::contains(m_name) ? database()
-                                                     : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
+    QSqlDatabase db = QSqlDatabase::contains(m_name)
+                          ? database()
+                          : QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_name);
     // mode=rw: never create a file that is not there.
     db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) +
                        QStringLiteral("?mode=rw"));
@@ -94,8 +96,9 @@ void Connection::openAccess()
 {
 #ifdef Q_OS_WIN
     if (QSqlDatabase::isDriverAvailable(QStringLiteral("QODBC"))) {
-        QSqlDatabase db = QSqlDatabase::contains(m_name) ? database()
-                                                         : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
+        QSqlDatabase db = QSqlDatabase::contains(m_name)
+                              ? database()
+                              : QSqlDatabase::addDatabase(QStringLiteral("QODBC"), m_name);
         db.setDatabaseName(
             QStringLiteral("DRIVER={Microsoft Access Driver (*.mdb, *.accdb)};DBQ=%1").arg(m_path));
         if (db.open())
@@ -104,9 +107,10 @@ void Connection::openAccess()
                                 .arg(m_path, messageOf(db.lastError())));
     }
 #endif
-    throw DatabaseError(QStringLiteral("\"%1\" is a Microsoft Access file, which this computer cannot "
-                                       "open. Import it first with: kivaro-admin import-access")
-                            .arg(m_path));
+    throw DatabaseError(
+        QStringLiteral("\"%1\" is a Microsoft Access file, which this computer cannot "
+                       "open. Import it first with: kivaro-admin import-access")
+            .arg(m_path));
 }
 
 void Connection::startTransaction()

@@ -37,6 +37,7 @@ QDateTime DateValue::fromStored(const QVariant& stored, const QString& column)
     if (!value.isValid())
         value = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
     if (!value.isValid())
-        throw DatabaseError(QStringLiteral("%1 holds \"%2\", which is not a date").arg(column, text));
+        throw DatabaseError(
+            QStringLiteral("%1 holds \"%2\", which is not a date").arg(column, text));
     return value;
 }

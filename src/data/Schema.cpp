@@ -34,7 +34,8 @@ std::vector<Table> buildTables()
 {
     return {
         {QStringLiteral("members"),
-         {id("membersID"), text("LastName", 50), text("FirstName", 50), text("EmployeeNumber", 30)}},
+         {id("membersID"), text("LastName", 50), text("FirstName", 50),
+          text("EmployeeNumber", 30)}},
         {QStringLiteral("NonMembers"),
          {id("ID"), text("Last", 25), text("First", 25), text("Address", 30), text("Town", 30),
           text("State", 10), text("Zip", 15), text("Company", 15)}},
@@ -101,16 +102,19 @@ QString columnSql(const Column& column)
             .arg(name, column.name)
             .arg(column.width);
     case Kind::DateTime:
-        return QStringLiteral("%1 TEXT CONSTRAINT \"%2 is not a date\" CHECK (%1 IS NULL OR %1 GLOB "
-                              "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]')")
+        return QStringLiteral(
+                   "%1 TEXT CONSTRAINT \"%2 is not a date\" CHECK (%1 IS NULL OR %1 GLOB "
+                   "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]')")
             .arg(name, column.name);
     case Kind::SmallInteger:
-        return QStringLiteral("%1 INTEGER CONSTRAINT \"%2 is not a small integer\" CHECK (%1 IS NULL OR "
-                              "(typeof(%1) = 'integer' AND %1 BETWEEN -32768 AND 32767))")
+        return QStringLiteral(
+                   "%1 INTEGER CONSTRAINT \"%2 is not a small integer\" CHECK (%1 IS NULL OR "
+                   "(typeof(%1) = 'integer' AND %1 BETWEEN -32768 AND 32767))")
             .arg(name, column.name);
     case Kind::Integer:
-        return QStringLiteral("%1 INTEGER CONSTRAINT \"%2 is not a whole number\" CHECK (%1 IS NULL OR "
-                              "(typeof(%1) = 'integer' AND %1 BETWEEN -2147483648 AND 2147483647))")
+        return QStringLiteral(
+                   "%1 INTEGER CONSTRAINT \"%2 is not a whole number\" CHECK (%1 IS NULL OR "
+                   "(typeof(%1) = 'integer' AND %1 BETWEEN -2147483648 AND 2147483647))")
             .arg(name, column.name);
     case Kind::Currency:
         return QStringLiteral("%1 NUMERIC CONSTRAINT \"%2 is not an amount\" CHECK (%1 IS NULL OR "
@@ -152,7 +156,8 @@ QString createTableSql(const Table& table)
     QStringList columns;
     for (const Column& column : table.columns)
         columns << columnSql(column);
-    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)").arg(quoted(table.name), columns.join(QStringLiteral(",\n  ")));
+    return QStringLiteral("CREATE TABLE %1 (\n  %2\n)")
+        .arg(quoted(table.name), columns.join(QStringLiteral(",\n  ")));
 }
 
 void create(QSqlDatabase& db)

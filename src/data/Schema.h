@@ -9,7 +9,16 @@ class QSqlDatabase;
 // The six tables of the register, their columns in order and their storage limits.
 namespace Schema {
 
-enum class Kind { Identifier, Text, DateTime, SmallInteger, Integer, Currency, Boolean };
+enum class Kind
+{
+    Identifier,
+    Text,
+    DateTime,
+    SmallInteger,
+    Integer,
+    Currency,
+    Boolean
+};
 
 struct Column
 {

@@ -7,7 +7,7 @@ bool isWordChar(QChar c)
 }
 
 // Calls visit(i) for every position outside '...' and "..." literals.
-template<typename Visit> void forEachCodePosition(const QString& sql, Visit visit)
+template <typename Visit> void forEachCodePosition(const QString& sql, Visit visit)
 {
     QChar quote;
     for (qsizetype i = 0; i < sql.size(); ++i) {

@@ -49,9 +49,9 @@ void registerSqlFunctions(QSqlDatabase& db)
         throw DatabaseError(QStringLiteral("The SQLite driver gave no connection handle"));
     sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.constData());
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
-    if (sqlite3_create_function(sqlite, "Year", 1, flags, nullptr, yearFunction, nullptr, nullptr) !=
-            SQLITE_OK ||
-        sqlite3_create_function(sqlite, "left", 2, flags, nullptr, leftFunction, nullptr, nullptr) !=
-            SQLITE_OK)
+    if (sqlite3_create_function(sqlite, "Year", 1, flags, nullptr, yearFunction, nullptr,
+                                nullptr) != SQLITE_OK ||
+        sqlite3_create_function(sqlite, "left", 2, flags, nullptr, leftFunction, nullptr,
+                                nullptr) != SQLITE_OK)
         throw DatabaseError(QString::fromUtf8(sqlite3_errmsg(sqlite)));
 }

@@ -33,8 +33,8 @@ qint64 Field::asInteger() const
     bool ok = false;
     const qint64 number = m_value.toLongLong(&ok);
     if (!ok)
-        throw DatabaseError(
-            QStringLiteral("%1 holds \"%2\", which is not a number").arg(m_name, m_value.toString()));
+        throw DatabaseError(QStringLiteral("%1 holds \"%2\", which is not a number")
+                                .arg(m_name, m_value.toString()));
     return number;
 }
 
@@ -53,8 +53,9 @@ void Statement::setSql(const QString& text)
 
 void Statement::bind(const QString& name, const QVariant& value)
 {
-    const auto known = std::find_if(m_parameterNames.cbegin(), m_parameterNames.cend(),
-                                    [&](const QString& p) { return p.compare(name, Qt::CaseInsensitive) == 0; });
+    const auto known =
+        std::find_if(m_parameterNames.cbegin(), m_parameterNames.cend(),
+                     [&](const QString& p) { return p.compare(name, Qt::CaseInsensitive) == 0; });
     if (known == m_parameterNames.cend())
         throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(name));
     m_values.insert(*known, value);

@@ -21,7 +21,9 @@ void TableObject::open()
         columns << QLatin1Char('[') + name + QLatin1Char(']');
     // Naming every column makes a missing table or column an error that names it.
     QSqlQuery query(m_connection.database());
-    if (!query.exec(QStringLiteral("SELECT %1 FROM [%2] WHERE 1 = 0").arg(columns.join(QStringLiteral(", ")), m_tableName)))
-        throw DatabaseError(QStringLiteral("Table %1: %2").arg(m_tableName, Connection::messageOf(query.lastError())));
+    if (!query.exec(QStringLiteral("SELECT %1 FROM [%2] WHERE 1 = 0")
+                        .arg(columns.join(QStringLiteral(", ")), m_tableName)))
+        throw DatabaseError(QStringLiteral("Table %1: %2")
+                                .arg(m_tableName, Connection::messageOf(query.lastError())));
     m_active = true;
 }

@@ -12,19 +12,25 @@ TDM::TDM()
       FDTblDeletions(FDConnection, QStringLiteral("Deletions")),
       FDTblMaster(FDConnection, QStringLiteral("KivMaster")),
       FDtblDocuments(FDConnection, QStringLiteral("Documents")),
-      FDActionQuery(FDConnection,
-                    QStringLiteral("SELECT firstname, lastname, certificate from KivMaster order by certificate")),
+      FDActionQuery(
+          FDConnection,
+          QStringLiteral(
+              "SELECT firstname, lastname, certificate from KivMaster order by certificate")),
       FDGetMembers(FDConnection),
       FDGetDocuments(FDConnection, QStringLiteral("Select * from Documents")),
       FDNonMembers(FDConnection, QStringLiteral("select * from nonMembers order by last,first")),
-      FDDeletedMembers(FDConnection, QStringLiteral("select * from deletions order by Lastname, firstname")),
+      FDDeletedMembers(FDConnection,
+                       QStringLiteral("select * from deletions order by Lastname, firstname")),
       FDReportData(FDConnection, QStringLiteral("Select * from KivMaster where relation <> '****' "
                                                 "order by firstname, lastname")),
-      FDCompanies(FDConnection, QStringLiteral("select * from kivmaster where company='Engine' order by "
-                                               "lastname, firstname")),
-      FDBuildLabels(FDConnection, QStringLiteral("Select * from KivMaster order by lastname, firstname")),
-      FDLastNameReportData(FDConnection, QStringLiteral("Select * from KivMaster where relation <> '****' "
-                                                        "order by lastname, firstname"))
+      FDCompanies(FDConnection,
+                  QStringLiteral("select * from kivmaster where company='Engine' order by "
+                                 "lastname, firstname")),
+      FDBuildLabels(FDConnection,
+                    QStringLiteral("Select * from KivMaster order by lastname, firstname")),
+      FDLastNameReportData(FDConnection,
+                           QStringLiteral("Select * from KivMaster where relation <> '****' "
+                                          "order by lastname, firstname"))
 {
 }
 

@@ -1,5 +1,7 @@
 #include "Dialogs.h"
 
+#include "DatabaseError.h"
+
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
@@ -17,21 +19,21 @@ class WidgetDialogs : public Dialogs
 public:
     void inform(const QString& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text, QMessageBox::Ok,
                         activeParent());
         box.exec();
     }
 
     bool informOkCancel(const QString& text) override
     {
-        QMessageBox box(QMessageBox::Information, QApplication::applicationDisplayName(), text,
+        QMessageBox box(QMessageBox::Information, QApplication::applicationName(), text,
                         QMessageBox::Ok | QMessageBox::Cancel, activeParent());
         return box.exec() == QMessageBox::Ok;
     }
 
     bool confirm(const QString& text) override
     {
-        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationDisplayName(), text,
+        QMessageBox box(QMessageBox::NoIcon, QApplication::applicationName(), text,
                         QMessageBox::Yes | QMessageBox::Cancel, activeParent());
         box.setDefaultButton(QMessageBox::Cancel);
         box.setEscapeButton(QMessageBox::Cancel);
@@ -40,12 +42,13 @@ public:
 
     void error(const QString& text) override
     {
-        QMessageBox box(QMessageBox::Critical, QApplication::applicationDisplayName(), text, QMessageBox::Ok,
-                        activeParent());
+        QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text,
+                        QMessageBox::Ok, activeParent());
         box.exec();
     }
 
-    QString chooseFile(QWidget* parent, const QString& initialFolder, const QString& filter) override
+    QString chooseFile(QWidget* parent, const QString& initialFolder,
+                       const QString& filter) override
     {
         return QFileDialog::getOpenFileName(parent, QString(), initialFolder, filter);
     }
@@ -73,4 +76,19 @@ std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement)
     std::unique_ptr<Dialogs> previous = std::move(current());
     current() = std::move(replacement);
     return previous;
+}
+
+void showUncaughtError(const std::exception& error)
+{
+    const auto* database = dynamic_cast<const DatabaseError*>(&error);
+    dialogs().error(database ? database->message() : QString::fromLocal8Bit(error.what()));
+}
+
+void runGuarded(const std::function<void()>& step)
+{
+    try {
+        step();
+    } catch (const std::exception& error) {
+        showUncaughtError(error);
+    }
 }

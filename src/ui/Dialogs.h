@@ -1,7 +1,9 @@
 #pragma once
 
-#include <QString>
+#include <exception>
+#include <functional>
 #include <memory>
+#include <QString>
 
 class QWidget;
 
@@ -21,7 +23,8 @@ public:
     // An error box with the error icon and OK.
     virtual void error(const QString& text) = 0;
     // A file-open dialog for an existing file; empty when cancelled.
-    virtual QString chooseFile(QWidget* parent, const QString& initialFolder, const QString& filter) = 0;
+    virtual QString chooseFile(QWidget* parent, const QString& initialFolder,
+                               const QString& filter) = 0;
     // Hands a file to the desktop's associated program.
     virtual void openWithDesktop(const QString& path) = 0;
 };
@@ -29,3 +32,8 @@ public:
 Dialogs& dialogs();
 // Installs another implementation (tests); returns the one it replaces.
 std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement);
+
+// The general error handler: shows an error that no handler caught; the program goes on.
+void showUncaughtError(const std::exception& error);
+// Runs a step whose failure goes to the general error handler instead of further up.
+void runGuarded(const std::function<void()>& step);

@@ -44,8 +44,8 @@ private Q_SLOTS:
 
 void DataStoreTest::parameterNamesSkipLiterals()
 {
-    QCOMPARE(SqlDialect::parameterNames(
-                 QStringLiteral("Update t set a = :Param1, b = ':Fake' where id = :Param22 and c=:Param1")),
+    QCOMPARE(SqlDialect::parameterNames(QStringLiteral(
+                 "Update t set a = :Param1, b = ':Fake' where id = :Param22 and c=:Param1")),
              QStringList({QStringLiteral("Param1"), QStringLiteral("Param22")}));
     QCOMPARE(SqlDialect::parameterNames(QStringLiteral("select '12:30' from t")), QStringList());
 }
@@ -55,16 +55,20 @@ void DataStoreTest::adaptQuotesLeftOnSqliteOnly_data()
     QTest::addColumn<QString>("driver");
     QTest::addColumn<QString>("sql");
     QTest::addColumn<QString>("expected");
-    const QString zip = QStringLiteral(
-        "select count(zip) as RecCount  from kivmaster where left(zip,2) = :Param1 group by left(zip,2)");
+    const QString zip = QStringLiteral("select count(zip) as RecCount  from kivmaster where "
+                                       "left(zip,2) = :Param1 group by left(zip,2)");
     QTest::newRow("zip count") << "QSQLITE" << zip
-                               << QStringLiteral("select count(zip) as RecCount  from kivmaster where "
-                                                 "\"left\"(zip,2) = :Param1 group by \"left\"(zip,2)");
+                               << QStringLiteral(
+                                      "select count(zip) as RecCount  from kivmaster where "
+                                      "\"left\"(zip,2) = :Param1 group by \"left\"(zip,2)");
     QTest::newRow("odbc untouched") << "QODBC" << zip << zip;
     QTest::newRow("join and names untouched")
-        << "QSQLITE" << "select cleft(a) from t LEFT JOIN u on 1 where x = 'left(y'"
+        << "QSQLITE"
+        << "select cleft(a) from t LEFT JOIN u on 1 where x = 'left(y'"
         << "select cleft(a) from t LEFT JOIN u on 1 where x = 'left(y'";
-    QTest::newRow("upper case") << "QSQLITE" << "select LEFT(a,1) from t" << "select \"LEFT\"(a,1) from t";
+    QTest::newRow("upper case") << "QSQLITE"
+                                << "select LEFT(a,1) from t"
+                                << "select \"LEFT\"(a,1) from t";
 }
 
 void DataStoreTest::adaptQuotesLeftOnSqliteOnly()
@@ -81,8 +85,8 @@ void DataStoreTest::createStepOpensTablesAndFillsPermissions()
     TDM dm;
     dm.OnCreate(settingsFor(reg));
     QVERIFY(dm.FDConnection.isConnected());
-    for (const TableObject* t : {&dm.FDTblMembers, &dm.FDTblNonMembers, &dm.FDTblNoshow, &dm.FDTblDeletions,
-                                 &dm.FDTblMaster, &dm.FDtblDocuments})
+    for (const TableObject* t : {&dm.FDTblMembers, &dm.FDTblNonMembers, &dm.FDTblNoshow,
+                                 &dm.FDTblDeletions, &dm.FDTblMaster, &dm.FDtblDocuments})
         QVERIFY2(t->active(), qPrintable(t->tableName()));
     QCOMPARE(Permissions.DataPath, reg.databasePath());
     QCOMPARE(Permissions.Documents, reg.documentsPath());
@@ -100,7 +104,8 @@ void DataStoreTest::missingDatabaseIsNeverCreated()
             dm.OnCreate([&](const QString&, const QString&) { return path; });
             QFAIL("connect must fail");
         } catch (const DatabaseError& e) {
-            QVERIFY2(e.message().contains(QStringLiteral("does not exist")), qPrintable(e.message()));
+            QVERIFY2(e.message().contains(QStringLiteral("does not exist")),
+                     qPrintable(e.message()));
         }
         QVERIFY(!QFile::exists(path));
         QVERIFY(!dm.FDTblMembers.active());
@@ -128,8 +133,10 @@ void DataStoreTest::missingTableOrColumnIsNamed_data()
 {
     QTest::addColumn<QString>("damage");
     QTest::addColumn<QString>("named");
-    QTest::newRow("no noshow table") << "DROP TABLE noshow" << "noshow";
-    QTest::newRow("no Phone column") << "ALTER TABLE KivMaster DROP COLUMN Phone" << "Phone";
+    QTest::newRow("no noshow table") << "DROP TABLE noshow"
+                                     << "noshow";
+    QTest::newRow("no Phone column") << "ALTER TABLE KivMaster DROP COLUMN Phone"
+                                     << "Phone";
 }
 
 void DataStoreTest::missingTableOrColumnIsNamed()
@@ -153,15 +160,19 @@ void DataStoreTest::bindingKeepsEmptyTextAndNullRules()
     TDM dm;
     dm.OnCreate(settingsFor(reg));
     Statement& q = dm.FDActionQuery;
-    q.setSql(QStringLiteral("Insert into KivMaster (LastName, FirstName, DOB, CheckNumber, Cards) values "
-                            "(:Param1, :Param2, :Param3, :Param4, :Param5)"));
+    q.setSql(QStringLiteral(
+        "Insert into KivMaster (LastName, FirstName, DOB, CheckNumber, Cards) values "
+        "(:Param1, :Param2, :Param3, :Param4, :Param5)"));
     q.bindText(QStringLiteral("Param1"), QString());
     q.bindText(QStringLiteral("Param2"), QStringLiteral("Ann"));
     q.bindDateTime(QStringLiteral("Param3"), QDateTime(QDate(1970, 5, 17), QTime(13, 4, 5)));
     q.bindInteger(QStringLiteral("Param4"), 1500);
     q.bindBoolean(QStringLiteral("Param5"), true);
     q.execute();
-    QCOMPARE(reg.scalar(QStringLiteral("select LastName is not null and LastName = '' from KivMaster")).toInt(), 1);
+    QCOMPARE(
+        reg.scalar(QStringLiteral("select LastName is not null and LastName = '' from KivMaster"))
+            .toInt(),
+        1);
     QCOMPARE(reg.scalar(QStringLiteral("select DOB from KivMaster")).toString(),
              QStringLiteral("1970-05-17T13:04:05"));
 
@@ -169,7 +180,8 @@ void DataStoreTest::bindingKeepsEmptyTextAndNullRules()
     q.bindText(QStringLiteral("Param1"), QStringLiteral("Zero"));
     q.bindDateTime(QStringLiteral("Param2"), DateValue::dayZero());
     q.execute();
-    QVERIFY(reg.scalar(QStringLiteral("select DOB from KivMaster where LastName = 'Zero'")).isNull());
+    QVERIFY(
+        reg.scalar(QStringLiteral("select DOB from KivMaster where LastName = 'Zero'")).isNull());
 
     q.setSql(QStringLiteral("select * from kivmaster order by id"));
     q.open();
@@ -179,7 +191,8 @@ void DataStoreTest::bindingKeepsEmptyTextAndNullRules()
     QCOMPARE(q.field(QStringLiteral("checknumber")).asString(), QStringLiteral("1500"));
     QCOMPARE(q.field(QStringLiteral("checknumber")).asInteger(), 1500);
     QCOMPARE(q.field(QStringLiteral("cards")).asBoolean(), true);
-    QCOMPARE(q.field(QStringLiteral("dob")).asDateTime(), QDateTime(QDate(1970, 5, 17), QTime(13, 4, 5)));
+    QCOMPARE(q.field(QStringLiteral("dob")).asDateTime(),
+             QDateTime(QDate(1970, 5, 17), QTime(13, 4, 5)));
     q.next();
     QCOMPARE(q.field(QStringLiteral("FirstName")).asString(), QString());
     QCOMPARE(q.field(QStringLiteral("CheckNumber")).asString(), QString());
@@ -221,12 +234,14 @@ void DataStoreTest::yearAndLeftRunAsWritten()
     reg.addMember(QStringLiteral("B"), QStringLiteral("b"),
                   {{QStringLiteral("JoinKiv"), QStringLiteral("1899-12-30T00:00:00")},
                    {QStringLiteral("Zip"), QStringLiteral("11000-1234")}});
-    reg.addMember(QStringLiteral("C"), QStringLiteral("c"), {{QStringLiteral("Zip"), QStringLiteral(" 11990")}});
+    reg.addMember(QStringLiteral("C"), QStringLiteral("c"),
+                  {{QStringLiteral("Zip"), QStringLiteral(" 11990")}});
     TDM dm;
     dm.OnCreate(settingsFor(reg));
     Statement& q = dm.FDGetMembers;
-    q.setSql(QStringLiteral("Select ID, LastName, FirstName, Year(JoinKiv) as YearJoin, cards from kivmaster "
-                            "order by lastname,firstname"));
+    q.setSql(QStringLiteral(
+        "Select ID, LastName, FirstName, Year(JoinKiv) as YearJoin, cards from kivmaster "
+        "order by lastname,firstname"));
     q.open();
     QCOMPARE(q.field(QStringLiteral("YearJoin")).asString(), QStringLiteral("1998"));
     q.next();
@@ -235,8 +250,8 @@ void DataStoreTest::yearAndLeftRunAsWritten()
     QVERIFY(q.field(QStringLiteral("YearJoin")).isNull());
 
     Statement& zip = dm.FDActionQuery;
-    zip.setSql(QStringLiteral(
-        "select count(zip) as RecCount  from kivmaster where left(zip,2) = :Param1 group by left(zip,2)"));
+    zip.setSql(QStringLiteral("select count(zip) as RecCount  from kivmaster where left(zip,2) = "
+                              ":Param1 group by left(zip,2)"));
     zip.bindText(QStringLiteral("Param1"), QStringLiteral("11"));
     zip.open();
     QCOMPARE(zip.field(QStringLiteral("RecCount")).asString(), QStringLiteral("2"));
@@ -254,7 +269,8 @@ void DataStoreTest::widthCheckNamesTheColumn()
         q.execute();
         QFAIL("a 26-character last name must be refused");
     } catch (const DatabaseError& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("LastName longer than 25 characters")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("LastName longer than 25 characters")),
+                 qPrintable(e.message()));
     }
     q.bindText(QStringLiteral("Param1"), QString(25, QLatin1Char('x')));
     q.execute();
@@ -268,22 +284,26 @@ void DataStoreTest::failedTransactionRollsBack()
     dm.OnCreate(settingsFor(reg));
     try {
         dm.inTransaction([&] {
-            dm.FDActionQuery.setSql(QStringLiteral("Insert into KivMaster (LastName) values (:Param1)"));
+            dm.FDActionQuery.setSql(
+                QStringLiteral("Insert into KivMaster (LastName) values (:Param1)"));
             dm.FDActionQuery.bindText(QStringLiteral("Param1"), QStringLiteral("Kept?"));
             dm.FDActionQuery.execute();
-            dm.FDActionQuery.setSql(QStringLiteral("Insert into Deletions (Reason) values (:Param1)"));
+            dm.FDActionQuery.setSql(
+                QStringLiteral("Insert into Deletions (Reason) values (:Param1)"));
             dm.FDActionQuery.bindText(QStringLiteral("Param1"), QString(31, QLatin1Char('r')));
             dm.FDActionQuery.execute();
         });
         QFAIL("the second insert must fail");
     } catch (const DatabaseError& e) {
-        QVERIFY2(e.message().contains(QStringLiteral("Reason longer than 30")), qPrintable(e.message()));
+        QVERIFY2(e.message().contains(QStringLiteral("Reason longer than 30")),
+                 qPrintable(e.message()));
     }
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 0);
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 0);
     // The connection is usable again afterwards.
     dm.inTransaction([&] {
-        dm.FDActionQuery.setSql(QStringLiteral("Insert into KivMaster (LastName) values (:Param1)"));
+        dm.FDActionQuery.setSql(
+            QStringLiteral("Insert into KivMaster (LastName) values (:Param1)"));
         dm.FDActionQuery.bindText(QStringLiteral("Param1"), QStringLiteral("Saved"));
         dm.FDActionQuery.execute();
     });

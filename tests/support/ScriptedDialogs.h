@@ -22,8 +22,8 @@ public:
     static ScriptedDialogs* install();
 
     QList<Shown> shown;
-    QList<bool> answers;      // for informOkCancel and confirm, in order
-    QStringList chosenFiles;  // for chooseFile, in order
+    QList<bool> answers;     // for informOkCancel and confirm, in order
+    QStringList chosenFiles; // for chooseFile, in order
     QStringList initialFolders;
 
     QStringList texts() const;
@@ -34,7 +34,8 @@ public:
     bool informOkCancel(const QString& text) override;
     bool confirm(const QString& text) override;
     void error(const QString& text) override;
-    QString chooseFile(QWidget* parent, const QString& initialFolder, const QString& filter) override;
+    QString chooseFile(QWidget* parent, const QString& initialFolder,
+                       const QString& filter) override;
     void openWithDesktop(const QString& path) override;
 
 private:

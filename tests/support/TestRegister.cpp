@@ -56,15 +56,15 @@ QString TestRegister::documentsPath() const
 
 QString TestRegister::settingsFile()
 {
-    return QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Olvarin Software"),
-                     QStringLiteral("Kivaro"))
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope,
+                     QStringLiteral("Olvarin Software"), QStringLiteral("Kivaro"))
         .fileName();
 }
 
 void TestRegister::writeSettings() const
 {
-    QSettings settings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Olvarin Software"),
-                       QStringLiteral("Kivaro"));
+    QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                       QStringLiteral("Olvarin Software"), QStringLiteral("Kivaro"));
     settings.clear();
     settings.setValue(QStringLiteral("DataPath"), QDir::toNativeSeparators(databasePath()));
     settings.setValue(QStringLiteral("Reports"), QDir(root()).filePath(QStringLiteral("Reports")));
@@ -111,14 +111,16 @@ int TestRegister::insert(const QString& table, const QVariantMap& columns) const
         names << QLatin1Char('"') + it.key() + QLatin1Char('"');
         markers << QLatin1Char(':') + it.key();
     }
-    QSqlQuery query = run(m_connectionName,
-                          QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                              .arg(table, names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
-                          columns);
+    QSqlQuery query =
+        run(m_connectionName,
+            QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
+                .arg(table, names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
+            columns);
     return query.lastInsertId().toInt();
 }
 
-int TestRegister::addMember(const QString& last, const QString& first, const QVariantMap& more) const
+int TestRegister::addMember(const QString& last, const QString& first,
+                            const QVariantMap& more) const
 {
     QVariantMap columns = more;
     columns.insert(QStringLiteral("LastName"), last);

@@ -1,0 +1,67 @@
+#include "uLib.h"
+
+#include "DatabaseError.h"
+#include "Dialogs.h"
+
+#include <QFileInfo>
+#include <QSettings>
+
+namespace {
+// "Software\Organisation\Application" -> the settings of that organisation and application.
+QSettings settingsFor(const QString& keyPath)
+{
+    const QStringList pieces = keyPath.split(QLatin1Char('\\'), Qt::SkipEmptyParts);
+    const QString organisation = pieces.size() >= 2 ? pieces.at(pieces.size() - 2) : QString();
+    const QString application = pieces.isEmpty() ? QString() : pieces.last();
+    return QSettings(QSettings::NativeFormat, QSettings::UserScope, organisation, application);
+}
+
+bool keyExists(const QSettings& settings)
+{
+#ifdef Q_OS_WIN
+    return !settings.childKeys().isEmpty() || !settings.childGroups().isEmpty();
+#else
+    return QFileInfo(settings.fileName()).isFile();
+#endif
+}
+} // namespace
+
+QString GetRegistryValue(const QString& keyPath, const QString& valueName)
+{
+    const QSettings settings = settingsFor(keyPath);
+    if (!keyExists(settings) || settings.status() == QSettings::AccessError) {
+        dialogs().informOkCancel(QStringLiteral("Key not found! Call SUPPORT!"));
+        return QStringLiteral("N/A");
+    }
+    const QVariant value = settings.value(valueName);
+    if (!value.isValid())
+        return {};
+    if (value.metaType().id() != QMetaType::QString)
+        throw DatabaseError(QStringLiteral("The setting \"%1\" is not a text").arg(valueName));
+    const QString text = value.toString();
+    const qsizetype nul = text.indexOf(QChar(0));
+    return nul < 0 ? text : text.left(nul);
+}
+
+bool IsValidNumber(const QString& text)
+{
+    qsizetype begin = 0;
+    qsizetype end = text.size();
+    while (begin < end && text.at(begin).unicode() <= 0x20)
+        ++begin;
+    while (end > begin && text.at(end - 1).unicode() <= 0x20)
+        --end;
+    if (begin == end)
+        return false;
+    if (end - begin >= 2 && text.at(begin) == QLatin1Char('0'))
+        return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+            return false;
+    return true;
+}
+
+QString GetAppVersion()
+{
+    return QStringLiteral(KIVARO_VERSION);
+}

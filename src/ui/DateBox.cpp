@@ -1,0 +1,56 @@
+#include "DateBox.h"
+
+#include "DateValue.h"
+
+#include <QAction>
+#include <QCalendarWidget>
+#include <QStyle>
+#include <QVBoxLayout>
+
+DateBox::DateBox(QWidget* parent) : QLineEdit(parent)
+{
+    setMaxLength(10);
+    setPlaceholderText(QStringLiteral("MM/DD/YYYY"));
+    QAction* dropDown =
+        addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
+    dropDown->setObjectName(QStringLiteral("calendarAction"));
+    connect(dropDown, &QAction::triggered, this, &DateBox::showCalendar);
+}
+
+QString DateBox::displayFormat()
+{
+    return QStringLiteral("MM/dd/yyyy");
+}
+
+void DateBox::setDate(const QDateTime& value)
+{
+    setText(DateValue::isNoDate(value) ? QString() : value.date().toString(displayFormat()));
+}
+
+QDateTime DateBox::date() const
+{
+    const QString entered = text().trimmed();
+    QDate day = QDate::fromString(entered, displayFormat());
+    if (!day.isValid())
+        day = QDate::fromString(entered, QStringLiteral("M/d/yyyy"));
+    return day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime();
+}
+
+void DateBox::showCalendar()
+{
+    if (!m_popup) {
+        m_popup = new QWidget(this, Qt::Popup);
+        m_calendar = new QCalendarWidget(m_popup);
+        auto* layout = new QVBoxLayout(m_popup);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->addWidget(m_calendar);
+        connect(m_calendar, &QCalendarWidget::clicked, this, [this](QDate day) {
+            setDate(QDateTime(day, QTime(0, 0)));
+            m_popup->hide();
+        });
+    }
+    const QDateTime current = date();
+    m_calendar->setSelectedDate(current.isValid() ? current.date() : QDate::currentDate());
+    m_popup->move(mapToGlobal(QPoint(0, height())));
+    m_popup->show();
+}

@@ -1,0 +1,59 @@
+#pragma once
+
+#include <QMainWindow>
+
+class QLabel;
+class QTimer;
+class StatementModel;
+class Statement;
+
+namespace Ui {
+class TfrmMainForm;
+}
+
+// The register's working surface: the member list, the member and beneficiary boxes, the
+// member's documents, and the buttons of every other function. Closing it ends the program.
+class TfrmMainForm : public QMainWindow
+{
+    Q_OBJECT
+
+public:
+    explicit TfrmMainForm(QWidget* parent = nullptr);
+    ~TfrmMainForm() override;
+
+    void PrepareListBox(const QString& OrderStr);
+    void GetRecord(int IDNumber);
+    void SetButtons(bool Flag);
+    void PrepareDocuments();
+
+    int currentMemberID() const { return CurrentMemberID; }
+
+    // One list line of the member list, from the current row of the list statement.
+    static QString memberListLine(const Statement& row);
+    // The identifier a list line begins with, after a card mark when there is one.
+    static int memberIdOf(const QString& line);
+    // The status bar's clock: each reading taken by its caller, separators from the locale.
+    static QString clockText(const QDateTime& dateReading, const QDateTime& timeReading,
+                             const QLocale& locale);
+    // The ORDER BY clause of each "Index By" item.
+    static QString orderClause(int item);
+
+private:
+    void OnCreate();
+    void OnRGClick(int item);
+    void OnMembersClick();
+    void OnTimer();
+    void BtnCloseClick();
+
+    void setPictures();
+    void setPanelsEnabled(bool enabled);
+
+    Ui::TfrmMainForm* ui;
+    int CurrentMemberID = 0;
+    QTimer* Timer1;
+    QLabel* versionPanel;
+    QLabel* clockPanel;
+    StatementModel* documentsModel;
+};
+
+extern TfrmMainForm* frmMainForm;

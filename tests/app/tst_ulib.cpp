@@ -1,0 +1,135 @@
+#include "DatabaseError.h"
+#include "ErrorHandler.h"
+#include "ScriptedDialogs.h"
+#include "TestRegister.h"
+#include "uDataModule.h"
+#include "uLib.h"
+
+#include <QPushButton>
+#include <QSettings>
+#include <QTest>
+
+class ULibTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_dialogs = ScriptedDialogs::install(); }
+    void isValidNumber_data();
+    void isValidNumber();
+    void versionIsTheProjectVersion();
+    void readsPresentAndMissingValues();
+    void missingKeyIsReportedOncePerValue();
+    void nonTextValueIsAnError();
+    void uncaughtHandlerErrorIsShownAndProgramGoesOn();
+
+private:
+    ScriptedDialogs* m_dialogs = nullptr;
+};
+
+void ULibTest::isValidNumber_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("valid");
+    QTest::newRow("zero") << "0" << true;
+    QTest::newRow("1234") << "1234" << true;
+    QTest::newRow("max 32-bit") << "2147483647" << true;
+    QTest::newRow("too big still digits") << "99999999999" << true;
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blanks only") << "   " << false;
+    QTest::newRow("leading zero") << "007" << false;
+    QTest::newRow("letter") << "12a" << false;
+    QTest::newRow("leading blank") << " 12" << false;
+    QTest::newRow("trailing blank") << "12 " << false;
+    QTest::newRow("blank then zero") << " 0" << false;
+    QTest::newRow("sign") << "-5" << false;
+    QTest::newRow("tab only") << "\t" << false;
+    QTest::newRow("arabic-indic digit") << QString::fromUtf8("\u0661\u0662") << false;
+}
+
+void ULibTest::isValidNumber()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, valid);
+    QCOMPARE(IsValidNumber(text), valid);
+}
+
+void ULibTest::versionIsTheProjectVersion()
+{
+    QCOMPARE(GetAppVersion(), QStringLiteral("1.0.3.1"));
+}
+
+void ULibTest::readsPresentAndMissingValues()
+{
+    TestRegister reg;
+    reg.writeSettings();
+    {
+        QSettings settings(TestRegister::settingsFile(), QSettings::IniFormat);
+        settings.remove(QStringLiteral("Documents"));
+        settings.setValue(QStringLiteral("Reports"), QStringLiteral("before\u0000after"));
+    }
+    QCOMPARE(GetRegistryValue(TDM::KeyPath, QStringLiteral("DataPath")), reg.databasePath());
+    QCOMPARE(GetRegistryValue(TDM::KeyPath, QStringLiteral("Documents")), QString());
+    QCOMPARE(GetRegistryValue(TDM::KeyPath, QStringLiteral("Reports")), QStringLiteral("before"));
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+void ULibTest::missingKeyIsReportedOncePerValue()
+{
+    TestRegister::removeSettings();
+    m_dialogs->answers = {true, false, true, false}; // OK and Cancel behave alike
+    TDM dm;
+    try {
+        dm.OnCreate(GetRegistryValue);
+        QFAIL("connecting to N/A must fail");
+    } catch (const DatabaseError&) {
+    }
+    QCOMPARE(m_dialogs->textsOf(QStringLiteral("informOkCancel")),
+             QStringList(4, QStringLiteral("Key not found! Call SUPPORT!")));
+    for (const QString& value :
+         {Permissions.DataPath, Permissions.Reports, Permissions.Backups, Permissions.Documents})
+        QCOMPARE(value, QStringLiteral("N/A"));
+}
+
+void ULibTest::nonTextValueIsAnError()
+{
+    TestRegister reg;
+    reg.writeSettings();
+    {
+        QSettings settings(TestRegister::settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Backups"),
+                          QStringList{QStringLiteral("a"), QStringLiteral("b")});
+    }
+    try {
+        GetRegistryValue(TDM::KeyPath, QStringLiteral("Backups"));
+        QFAIL("a list is not a text");
+    } catch (const DatabaseError& e) {
+        QVERIFY(e.message().contains(QStringLiteral("Backups")));
+    }
+}
+
+void ULibTest::uncaughtHandlerErrorIsShownAndProgramGoesOn()
+{
+    QPushButton button;
+    int clicks = 0;
+    connect(&button, &QPushButton::clicked, this, [&] {
+        ++clicks;
+        throw DatabaseError(QStringLiteral("no such table: KivMaster"));
+    });
+    button.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&button));
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QTest::mouseClick(&button, Qt::LeftButton);
+    QCOMPARE(clicks, 2);
+    QCOMPARE(m_dialogs->textsOf(QStringLiteral("error")),
+             QStringList(2, QStringLiteral("no such table: KivMaster")));
+}
+
+int main(int argc, char** argv)
+{
+    KivaroApplication app(argc, argv);
+    ULibTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_ulib.moc"

@@ -1,0 +1,333 @@
+#include "ErrorHandler.h"
+#include "MainFormFixture.h"
+
+#include <QHeaderView>
+#include <QStatusBar>
+
+namespace {
+QVariantMap member(const char* joinKiv, const char* company, const char* zip, int certificate,
+                   bool cards = false)
+{
+    QVariantMap columns{{QStringLiteral("Company"), QLatin1String(company)},
+                        {QStringLiteral("Zip"), QLatin1String(zip)},
+                        {QStringLiteral("Certificate"), certificate},
+                        {QStringLiteral("Cards"), cards ? 1 : 0}};
+    if (joinKiv)
+        columns.insert(QStringLiteral("JoinKiv"), QLatin1String(joinKiv));
+    return columns;
+}
+
+// Five members whose every sort key gives a different order.
+void addFiveMembers(const TestRegister& reg)
+{
+    reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"),
+                  member("1998-03-01T00:00:00", "Hose", "11990", 30, true));
+    reg.addMember(QStringLiteral("Brown"), QStringLiteral("Ann"),
+                  member(nullptr, "Engine", "12000", 10));
+    reg.addMember(QStringLiteral("Smith"), QString(QLatin1String("")),
+                  member("1998-06-01T00:00:00", "Rescue", "10500", 50));
+    reg.addMember(QStringLiteral("Van Dyke"), QStringLiteral("Peter"),
+                  member("2001-01-01T00:00:00", "Bay", "11000", 20, true));
+    reg.addMember(QStringLiteral("Adams"), QStringLiteral("Zed"),
+                  member("1899-12-30T00:00:00", "Salvage", "13000", 40));
+}
+
+QList<int> listedIds(const MainFormFixture& f)
+{
+    QList<int> ids;
+    for (const QString& line : f.lines())
+        ids << TfrmMainForm::memberIdOf(line);
+    return ids;
+}
+
+const QList<bool> Idle = {false, false, false, true, false, false};
+const QList<bool> Shown = {true, true, true, false, true, true};
+} // namespace
+
+class MainFormTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void startShowsVersionListAndIdleState();
+    void emptyRegisterStartsIdle();
+    void sortOrders_data();
+    void sortOrders();
+    void keyboardSelectionLoadsMember();
+    void loadingFillsEveryBox();
+    void emptyColumnsShowEmptyBoxes();
+    void reSortKeepsMemberLoaded();
+    void documentsAreListedAndCounted();
+    void clockText_data();
+    void clockText();
+    void timerShowsClockFromFixedNow();
+    void missingSettingsStillOpenWindow();
+};
+
+void MainFormTest::startShowsVersionListAndIdleState()
+{
+    MainFormFixture f;
+    addFiveMembers(f.reg);
+    f.open();
+    QCOMPARE(f.form->windowTitle(), QStringLiteral("Olvarin Software Dunvey FC Kivaro "));
+    QCOMPARE(f.lines(),
+             QStringList({QStringLiteral("5 Adams Zed"), QStringLiteral("2 Brown Ann"),
+                          QStringLiteral("3 Smith 1998"), QStringLiteral("True - 1 Smith John1998"),
+                          QStringLiteral("True - 4 Van Dyke Peter2001")}));
+    QCOMPARE(f.edit("edtCardCount")->text(), QStringLiteral("2"));
+    QVERIFY(f.list()->selectedItems().isEmpty());
+    QCOMPARE(f.get<QLabel>("sLabelDocuments")->text(), QStringLiteral("Documents Located: 0"));
+    QCOMPARE(f.recordButtons(), Idle);
+    QVERIFY(!f.get("MemberPanel")->isEnabled());
+    QVERIFY(!f.get("KivPanel")->isEnabled());
+    QCOMPARE(f.form->currentMemberID(), 0);
+    QCOMPARE(f.get<RadioGroup>("RG")->itemIndex(), 0);
+    QCOMPARE(f.get<RadioGroup>("RGNames")->itemIndex(), -1);
+    const QStringList panels = [&] {
+        QStringList texts;
+        for (QLabel* label : f.get<QStatusBar>("StatusBar")->findChildren<QLabel*>())
+            texts << label->text();
+        return texts;
+    }();
+    QVERIFY2(panels.contains(QStringLiteral("Version 1.0.3.1")),
+             qPrintable(panels.join(QLatin1Char('|'))));
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void MainFormTest::emptyRegisterStartsIdle()
+{
+    MainFormFixture f;
+    f.open();
+    QCOMPARE(f.list()->count(), 0);
+    QCOMPARE(f.edit("edtCardCount")->text(), QStringLiteral("0"));
+    QCOMPARE(f.recordButtons(), Idle);
+}
+
+void MainFormTest::sortOrders_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QList<int>>("ids");
+    QTest::newRow("Name") << 0 << QList<int>{5, 2, 3, 1, 4};
+    QTest::newRow("Date Joined") << 1 << QList<int>{2, 5, 1, 3, 4};
+    QTest::newRow("Company") << 2 << QList<int>{4, 2, 1, 3, 5};
+    QTest::newRow("Zip Code") << 3 << QList<int>{3, 4, 1, 2, 5};
+    QTest::newRow("Certificate #") << 4 << QList<int>{2, 4, 1, 5, 3};
+}
+
+void MainFormTest::sortOrders()
+{
+    QFETCH(int, item);
+    QFETCH(QList<int>, ids);
+    MainFormFixture f;
+    addFiveMembers(f.reg);
+    f.open();
+    auto* group = f.get<RadioGroup>("RG");
+    group->item(item == 0 ? 4 : 0)->click(); // leave the item first so that choosing it is a change
+    group->item(item)->click();
+    QCOMPARE(listedIds(f), ids);
+    QCOMPARE(f.edit("edtCardCount")->text(), QStringLiteral("2"));
+}
+
+void MainFormTest::keyboardSelectionLoadsMember()
+{
+    MainFormFixture f;
+    addFiveMembers(f.reg);
+    f.open();
+    f.list()->setFocus();
+    f.list()->setCurrentRow(2); // 3 Smith 1998
+    QTest::keyClick(f.list(), Qt::Key_Down);
+    QCOMPARE(f.form->currentMemberID(), 1); // "True - 1 Smith John1998": the third piece
+    QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Smith"));
+    QCOMPARE(f.edit("sedtFirstName")->text(), QStringLiteral("John"));
+    QCOMPARE(f.recordButtons(), Shown);
+    QVERIFY(f.get("MemberPanel")->isEnabled());
+    QVERIFY(f.get("KivPanel")->isEnabled());
+    QTRY_COMPARE(QApplication::focusWidget(), f.edit("sedtLastName"));
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
+    QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Smithx"));
+
+    f.select(4); // Van Dyke: the blank inside the name does not disturb the identifier
+    QCOMPARE(f.form->currentMemberID(), 4);
+    QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Van Dyke"));
+}
+
+void MainFormTest::loadingFillsEveryBox()
+{
+    MainFormFixture f;
+    const QVariantMap columns{{QStringLiteral("Address"), QStringLiteral("1 Main St")},
+                              {QStringLiteral("Town"), QStringLiteral("Dunvey")},
+                              {QStringLiteral("State"), QStringLiteral("NY")},
+                              {QStringLiteral("Zip"), QStringLiteral("11990")},
+                              {QStringLiteral("Company"), QStringLiteral("Hooks")},
+                              {QStringLiteral("Status"), QStringLiteral("Active")},
+                              {QStringLiteral("DOB"), QStringLiteral("1960-02-29T00:00:00")},
+                              {QStringLiteral("Joined"), QStringLiteral("1980-05-01T00:00:00")},
+                              {QStringLiteral("JoinKiv"), QStringLiteral("1985-07-04T00:00:00")},
+                              {QStringLiteral("MemberNumber"), QStringLiteral("M-17")},
+                              {QStringLiteral("Relation"), QStringLiteral("Wife")},
+                              {QStringLiteral("CheckNumber"), 1500},
+                              {QStringLiteral("KivLast"), QStringLiteral("Doe")},
+                              {QStringLiteral("KivFirst"), QStringLiteral("Jane")},
+                              {QStringLiteral("KivAddress"), QStringLiteral("2 Elm St")},
+                              {QStringLiteral("KivTown"), QStringLiteral("Elmira")},
+                              {QStringLiteral("KivState"), QStringLiteral("PA")},
+                              {QStringLiteral("KivZip"), QStringLiteral("16901")},
+                              {QStringLiteral("Phone"), QStringLiteral("555-0101")},
+                              {QStringLiteral("EmailAddress"), QStringLiteral("j@example.org")},
+                              {QStringLiteral("GeneralNotes"), QStringLiteral("Paid 2024")}};
+    const int id = f.reg.addMember(QStringLiteral("Doe"), QStringLiteral("John"), columns);
+    f.open();
+    f.select(id);
+    const std::pair<const char*, QString> expected[] = {{"sedtLastName", "Doe"},
+                                                        {"sedtFirstName", "John"},
+                                                        {"sedtAddress", "1 Main St"},
+                                                        {"sEdtTown", "Dunvey"},
+                                                        {"sedtState", "NY"},
+                                                        {"sedtZipCode", "11990"},
+                                                        {"sEdtCompany", "Hooks"},
+                                                        {"sEdtStatus", "Active"},
+                                                        {"sedtDOB", "02/29/1960"},
+                                                        {"sEdtJoinedDFD", "05/01/1980"},
+                                                        {"sedtDJK", "07/04/1985"},
+                                                        {"sEdtMemberNumber", "M-17"},
+                                                        {"sEdtRelation", "Wife"},
+                                                        {"sEdtCheckNumber", "1500"},
+                                                        {"sedtKivLastName", "Doe"},
+                                                        {"sedtKivFIrstName", "Jane"},
+                                                        {"sedtKivAddress", "2 Elm St"},
+                                                        {"sEdtKivTown", "Elmira"},
+                                                        {"sEdtKivState", "PA"},
+                                                        {"sEdtKivZipCode", "16901"},
+                                                        {"sedtKivTelephone", "555-0101"},
+                                                        {"sedtEmail", "j@example.org"},
+                                                        {"sEdtNotes", "Paid 2024"}};
+    for (const auto& [box, text] : expected)
+        QCOMPARE(f.edit(box)->text(), text);
+}
+
+void MainFormTest::emptyColumnsShowEmptyBoxes()
+{
+    MainFormFixture f;
+    const int id =
+        f.reg.addMember(QStringLiteral("Brown"), QStringLiteral("Ann"),
+                        {{QStringLiteral("DOB"), QStringLiteral("1899-12-30T00:00:00")}});
+    f.open();
+    f.edit("sEdtCheckNumber")->setText(QStringLiteral("0"));
+    f.select(id);
+    QCOMPARE(f.edit("sEdtCheckNumber")->text(), QString());
+    for (const char* box : {"sedtDOB", "sEdtJoinedDFD", "sedtDJK"})
+        QCOMPARE(f.date(box)->text(), QString());
+    QCOMPARE(f.lines(), QStringList{QStringLiteral("1 Brown Ann")});
+}
+
+void MainFormTest::reSortKeepsMemberLoaded()
+{
+    MainFormFixture f;
+    addFiveMembers(f.reg);
+    f.open();
+    f.select(3);
+    f.get<RadioGroup>("RG")->item(3)->click();
+    QVERIFY(f.list()->selectedItems().isEmpty());
+    QCOMPARE(f.form->currentMemberID(), 3);
+    QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Smith"));
+    QCOMPARE(f.recordButtons(), Shown);
+}
+
+void MainFormTest::documentsAreListedAndCounted()
+{
+    MainFormFixture f;
+    addFiveMembers(f.reg);
+    for (const char* name : {"/docs/a.pdf", "/docs/b.pdf"})
+        f.reg.insert(
+            QStringLiteral("Documents"),
+            {{QStringLiteral("ID"), 4}, {QStringLiteral("Document_Name"), QLatin1String(name)}});
+    f.reg.insert(QStringLiteral("Documents"),
+                 {{QStringLiteral("ID"), 1},
+                  {QStringLiteral("Document_Name"), QStringLiteral("/docs/c.pdf")}});
+    f.open();
+    f.select(4);
+    auto* grid = f.get<QTableView>("rDBDocumentGrid");
+    QCOMPARE(f.get<QLabel>("sLabelDocuments")->text(), QStringLiteral("Documents Located: 2"));
+    QVERIFY(grid->isEnabled());
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->model()->headerData(0, Qt::Horizontal).toString(), QStringLiteral("DocumentID"));
+    QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(),
+             QStringLiteral("Document_Name"));
+    QCOMPARE(grid->model()->index(1, 2).data().toString(), QStringLiteral("/docs/b.pdf"));
+    f.select(2);
+    QCOMPARE(f.get<QLabel>("sLabelDocuments")->text(), QStringLiteral("Documents Located: 0"));
+    QCOMPARE(grid->model()->rowCount(), 0);
+    QVERIFY(grid->isEnabled());
+    QCOMPARE(f.recordButtons(), Shown);
+}
+
+void MainFormTest::clockText_data()
+{
+    QTest::addColumn<QDateTime>("now");
+    QTest::addColumn<QString>("locale");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("evening") << QDateTime(QDate(2025, 3, 7), QTime(21, 5, 2)) << "en_US"
+                             << "Date/Time: 03/07/2025 - 09:05:02 pm";
+    QTest::newRow("midnight") << QDateTime(QDate(2025, 12, 31), QTime(0, 0, 9)) << "en_US"
+                              << "Date/Time: 12/31/2025 - 12:00:09 am";
+    QTest::newRow("noon") << QDateTime(QDate(2026, 1, 2), QTime(12, 30, 0)) << "en_US"
+                          << "Date/Time: 01/02/2026 - 12:30:00 pm";
+    QTest::newRow("dotted separators") << QDateTime(QDate(2025, 3, 7), QTime(9, 5, 2)) << "de_DE"
+                                       << "Date/Time: 03.07.2025 - 09:05:02 am";
+    QTest::newRow("finnish time") << QDateTime(QDate(2025, 3, 7), QTime(9, 5, 2)) << "fi_FI"
+                                  << "Date/Time: 03.07.2025 - 09.05.02 am";
+}
+
+void MainFormTest::clockText()
+{
+    QFETCH(QDateTime, now);
+    QFETCH(QString, locale);
+    QFETCH(QString, text);
+    QCOMPARE(TfrmMainForm::clockText(now, now, QLocale(locale)), text);
+}
+
+void MainFormTest::timerShowsClockFromFixedNow()
+{
+    MainFormFixture f;
+    f.open();
+    QLabel* clock = nullptr;
+    for (QLabel* label : f.get<QStatusBar>("StatusBar")->findChildren<QLabel*>())
+        if (!label->text().startsWith(QLatin1String("Version")))
+            clock = label;
+    QVERIFY(clock);
+    QCOMPARE(clock->text(), QString()); // empty until the first tick
+    QTRY_COMPARE_WITH_TIMEOUT(clock->text(),
+                              TfrmMainForm::clockText(MainFormFixture::fixedNow(),
+                                                      MainFormFixture::fixedNow(),
+                                                      QLocale::system()),
+                              3000);
+}
+
+void MainFormTest::missingSettingsStillOpenWindow()
+{
+    MainFormFixture f;
+    TestRegister::removeSettings();
+    f.dm = std::make_unique<TDM>();
+    DM = f.dm.get();
+    runGuarded([&] { f.dm->OnCreate(GetRegistryValue); });
+    f.form = std::make_unique<TfrmMainForm>();
+    f.form->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("informOkCancel")),
+             QStringList(4, QStringLiteral("Key not found! Call SUPPORT!")));
+    const QStringList errors = f.dialogs->textsOf(QStringLiteral("error"));
+    QCOMPARE(errors.size(), 2); // connecting, then the window's list
+    QVERIFY2(errors.first().contains(QStringLiteral("N/A")), qPrintable(errors.first()));
+    QVERIFY(f.form->isVisible());
+    QCOMPARE(f.list()->count(), 0);
+    QVERIFY(f.button("BtnClose")->isEnabled());
+}
+
+int main(int argc, char** argv)
+{
+    KivaroApplication app(argc, argv);
+    MainFormTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_mainform.moc"

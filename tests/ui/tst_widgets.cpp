@@ -1,0 +1,85 @@
+#include "DateBox.h"
+#include "DateValue.h"
+#include "RadioGroup.h"
+
+#include <QAbstractButton>
+#include <QCalendarWidget>
+#include <QSignalSpy>
+#include <QTest>
+
+class WidgetsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void dateBoxYieldsWholeDayOrNoDate_data();
+    void dateBoxYieldsWholeDayOrNoDate();
+    void dateBoxShowsNothingForNoDate();
+    void dateBoxCalendarPicksADay();
+    void radioGroupNumbersItems();
+};
+
+void WidgetsTest::dateBoxYieldsWholeDayOrNoDate_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QDate>("day");
+    QTest::newRow("complete") << "03/07/2025" << QDate(2025, 3, 7);
+    QTest::newRow("short parts") << "3/7/2025" << QDate(2025, 3, 7);
+    QTest::newRow("empty") << "" << QDate();
+    QTest::newRow("incomplete") << "03/07/20" << QDate();
+    QTest::newRow("no such day") << "02/30/2025" << QDate();
+    QTest::newRow("letters") << "soon" << QDate();
+}
+
+void WidgetsTest::dateBoxYieldsWholeDayOrNoDate()
+{
+    QFETCH(QString, typed);
+    QFETCH(QDate, day);
+    DateBox box;
+    box.setText(typed);
+    QCOMPARE(box.date(), day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime());
+}
+
+void WidgetsTest::dateBoxShowsNothingForNoDate()
+{
+    DateBox box;
+    QCOMPARE(box.maxLength(), 10);
+    box.setDate(QDateTime(QDate(1998, 12, 31), QTime(17, 45)));
+    QCOMPARE(box.text(), QStringLiteral("12/31/1998"));
+    QCOMPARE(box.date(), QDateTime(QDate(1998, 12, 31), QTime(0, 0))); // whole day, no time of day
+    box.setDate(DateValue::dayZero());
+    QCOMPARE(box.text(), QString());
+    box.setDate(QDateTime());
+    QCOMPARE(box.text(), QString());
+}
+
+void WidgetsTest::dateBoxCalendarPicksADay()
+{
+    DateBox box;
+    box.show();
+    box.setDate(QDateTime(QDate(2024, 6, 1), QTime()));
+    box.showCalendar();
+    auto* calendar = box.findChild<QCalendarWidget*>();
+    QVERIFY(calendar && calendar->isVisible());
+    QCOMPARE(calendar->selectedDate(), QDate(2024, 6, 1));
+    Q_EMIT calendar->clicked(QDate(2024, 6, 15));
+    QCOMPARE(box.text(), QStringLiteral("06/15/2024"));
+    QVERIFY(!calendar->isVisible());
+}
+
+void WidgetsTest::radioGroupNumbersItems()
+{
+    RadioGroup group;
+    group.setObjectName(QStringLiteral("RG"));
+    group.setItems({QStringLiteral("Name"), QStringLiteral("Date Joined")});
+    QCOMPARE(group.itemIndex(), -1);
+    QSignalSpy changed(&group, &RadioGroup::itemChanged);
+    group.item(1)->click();
+    QCOMPARE(group.itemIndex(), 1);
+    QCOMPARE(changed.size(), 1);
+    QCOMPARE(changed.first().first().toInt(), 1);
+    QCOMPARE(group.item(0)->objectName(), QStringLiteral("RGItem0"));
+}
+
+QTEST_MAIN(WidgetsTest)
+#include "tst_widgets.moc"
