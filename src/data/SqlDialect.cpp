@@ -1,5 +1,7 @@
 #include "SqlDialect.h"
 
+#include <QRegularExpression>
+
 namespace {
 bool isWordChar(QChar c)
 {
@@ -43,10 +45,9 @@ QStringList SqlDialect::parameterNames(const QString& sql)
     return names;
 }
 
-QString SqlDialect::adapt(const QString& sql, const QString& driverName)
+namespace {
+QString quoteLeftCalls(const QString& sql)
 {
-    if (driverName != QLatin1String("QSQLITE"))
-        return sql;
     QString result;
     qsizetype copied = 0;
     forEachCodePosition(sql, [&](qsizetype i) {
@@ -61,4 +62,37 @@ QString SqlDialect::adapt(const QString& sql, const QString& driverName)
     });
     result += sql.mid(copied);
     return result;
+}
+
+QString unqualifyUpdatedTable(const QString& sql)
+{
+    static const QRegularExpression update(
+        QStringLiteral("^\\s*update\\s+([A-Za-z_][A-Za-z0-9_]*)\\s+set\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch match = update.match(sql);
+    if (!match.hasMatch())
+        return sql;
+    const QString qualifier = match.captured(1) + QLatin1Char('.');
+    QString result;
+    qsizetype copied = 0;
+    forEachCodePosition(sql, [&](qsizetype i) {
+        const bool wordStart = i == 0 || !isWordChar(sql.at(i - 1));
+        if (wordStart &&
+            sql.mid(i, qualifier.size()).compare(qualifier, Qt::CaseInsensitive) == 0) {
+            result += sql.mid(copied, i - copied);
+            copied = i + qualifier.size();
+            return copied - 1;
+        }
+        return i;
+    });
+    result += sql.mid(copied);
+    return result;
+}
+} // namespace
+
+QString SqlDialect::adapt(const QString& sql, const QString& driverName)
+{
+    if (driverName != QLatin1String("QSQLITE"))
+        return sql;
+    return quoteLeftCalls(unqualifyUpdatedTable(sql));
 }

@@ -8,6 +8,7 @@
 namespace SqlDialect {
 // Named markers (":Param1" ...) of a text, in order of first appearance, outside quoted literals.
 QStringList parameterNames(const QString& sql);
-// SQLite reads LEFT as a keyword, so the function call left( must be quoted there.
+// On SQLite: LEFT is a keyword there, so the function call left( is quoted; and an UPDATE may not
+// qualify its columns with its table, so "Update T set T.Col = ..." loses the "T." qualifiers.
 QString adapt(const QString& sql, const QString& driverName);
 } // namespace SqlDialect

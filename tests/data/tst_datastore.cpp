@@ -66,6 +66,14 @@ void DataStoreTest::adaptQuotesLeftOnSqliteOnly_data()
         << "QSQLITE"
         << "select cleft(a) from t LEFT JOIN u on 1 where x = 'left(y'"
         << "select cleft(a) from t LEFT JOIN u on 1 where x = 'left(y'";
+    QTest::newRow("qualified update")
+        << "QSQLITE"
+        << "Update KivMaster set KivMaster.LastName = :Param1, kivmaster.Zip = 'KivMaster.x' where "
+           "KivMaster.ID = :Param22 "
+        << "Update KivMaster set LastName = :Param1, Zip = 'KivMaster.x' where ID = :Param22 ";
+    QTest::newRow("other table kept") << "QSQLITE"
+                                      << "Update A set B.x = 1"
+                                      << "Update A set B.x = 1";
     QTest::newRow("upper case") << "QSQLITE"
                                 << "select LEFT(a,1) from t"
                                 << "select \"LEFT\"(a,1) from t";

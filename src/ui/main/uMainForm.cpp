@@ -10,6 +10,11 @@
 #include "ui_uMainForm.h"
 #include "uLib.h"
 
+#include <limits>
+#include <optional>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
@@ -20,6 +25,61 @@ TfrmMainForm* frmMainForm = nullptr;
 
 namespace {
 const QString NameOrder = QStringLiteral("order by lastname,firstname");
+
+const QString InsertMember =
+    QStringLiteral("Insert into KivMaster (LastName, FirstName, Address, Town, State,Zip, Company, "
+                   "Status, DOB, Joined, JoinKiv, "
+                   "MemberNumber, Relation, CheckNumber, KivLast, KivFirst, KivAddress, KivTown, "
+                   "KivState, KivZip, Phone, "
+                   "EMailAddress, GeneralNotes) values (:Param1, :Param2, :Param3, :Param4, "
+                   ":Param5, :Param6, :Param7, :Param8, "
+                   ":Param9, :Param10, :Param11, :Param12, :Param13, :Param14, :Param15, :Param16, "
+                   ":Param17, :Param18, :Param19, "
+                   ":Param20, :Param21, :Param23, :Param24)");
+
+const QString UpdateMember =
+    QStringLiteral("Update KivMaster set KivMaster.LastName = :Param1, KivMaster.FirstName = "
+                   ":Param2, KivMaster.Address = "
+                   ":Param3, KivMaster.Town = :Param4, KivMaster.State = :Param5, KivMaster.Zip = "
+                   ":Param6, KivMaster.Company = "
+                   ":Param7, KivMaster.Status = :Param8, KivMaster.DOB = :Param9, KivMaster.Joined "
+                   "= :Param10, KivMaster.JoinKiv "
+                   "= :Param11, KivMaster.MemberNumber = :Param12, KivMaster.Relation = :Param13, "
+                   "KivMaster.CheckNumber = "
+                   ":Param14, KivMaster.KivLast = :Param15, KivMaster.KivFirst = :Param16, "
+                   "KivMaster.KivAddress = :Param17, "
+                   "KivMaster.KivTown = :Param18, KivMaster.KivState = :Param19, KivMaster.KivZip "
+                   "= :Param20, KivMaster.Phone = "
+                   ":Param21, KivMaster.EMailAddress = :Param23, KivMaster.GeneralNotes = :Param24 "
+                   "where KivMaster.ID = :Param22 ");
+
+const QString ArchiveMember =
+    QStringLiteral("Insert into Deletions (firstname, lastname, lastaddress, lasttown, laststate, "
+                   "lastzip,  datejoin, lastcomp, "
+                   "joinkiv, reason, dateDeleted)  values (:Param1, :Param2, :Param3, :Param4, "
+                   ":Param5, :Param6, :Param7, "
+                   ":Param8, :Param9, :Param10, :Param11 )");
+
+const QString DeleteMember = QStringLiteral("Delete from KivMaster where ID = :Param1");
+const QString InsertDocument =
+    QStringLiteral("Insert into Documents (ID, Document_Name) values (:Param1, :Param2)");
+const QString DeleteDocument = QStringLiteral("Delete from Documents where DocumentID = :Param1");
+const QString MarkAll = QStringLiteral("Update KivMaster set cards = :Param1");
+const QString UnmarkNonMembers =
+    QStringLiteral("Update KivMaster set cards = :Param1 where Relation = :Param2");
+const QString CountZip = QStringLiteral("select count(zip) as RecCount  from kivmaster where "
+                                        "left(zip,2) = :Param1 group by left(zip,2)");
+
+// The check number as it is saved: 0 unless the box holds a valid number; nothing when the
+// number is too large for its column.
+std::optional<qint64> checkNumberOf(const QString& text)
+{
+    if (!IsValidNumber(text))
+        return 0;
+    bool fits = false;
+    const int number = text.toInt(&fits);
+    return fits ? std::optional<qint64>(number) : std::nullopt;
+}
 
 // The first punctuation of a locale's short format is the user's separator.
 QChar separatorOf(const QString& format, QChar fallback)
@@ -56,6 +116,17 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
     // takes the focus, and that must not load a member.
     connect(ui->LBMembers, &QListWidget::itemSelectionChanged, this, &TfrmMainForm::OnMembersClick);
     connect(ui->BtnClose, &QPushButton::clicked, this, &TfrmMainForm::BtnCloseClick);
+    connect(ui->BtnAdd, &QPushButton::clicked, this, &TfrmMainForm::BtnAddClick);
+    connect(ui->BtnSave, &QPushButton::clicked, this, &TfrmMainForm::BtnSaveClick);
+    connect(ui->BtnCancel, &QPushButton::clicked, this, &TfrmMainForm::BtnCancelClick);
+    connect(ui->BtnDelete, &QPushButton::clicked, this, &TfrmMainForm::BtnDeleteClick);
+    connect(ui->BtnAllNames, &QPushButton::clicked, this, &TfrmMainForm::BtnAllNamesClick);
+    connect(ui->BtnCancelNames, &QPushButton::clicked, this, &TfrmMainForm::BtnCancelNamesClick);
+    connect(ui->Btn11990, &QPushButton::clicked, this, &TfrmMainForm::Btn11990Click);
+    connect(ui->BtnAddDocument, &QPushButton::clicked, this, &TfrmMainForm::BtnAddDocumentClick);
+    connect(ui->BtnRemoveDocument, &QPushButton::clicked, this,
+            &TfrmMainForm::BtnRemoveDocumentClick);
+    connect(ui->rDBDocumentGrid, &QTableView::doubleClicked, this, &TfrmMainForm::OnDblClick);
     connect(Timer1, &QTimer::timeout, this, &TfrmMainForm::OnTimer);
     Timer1->start(1000);
 
@@ -271,4 +342,300 @@ void TfrmMainForm::OnTimer()
 void TfrmMainForm::BtnCloseClick()
 {
     close();
+}
+
+void TfrmMainForm::clearBoxes()
+{
+    for (QLineEdit* box : {ui->sedtLastName, ui->sedtFirstName, ui->sedtAddress, ui->sEdtTown,
+                           ui->sedtState, ui->sedtZipCode, ui->sEdtCompany, ui->sEdtStatus})
+        box->clear();
+    for (DateBox* box : {ui->sedtDOB, ui->sEdtJoinedDFD, ui->sedtDJK})
+        box->setDate(Clock::now());
+    ui->sDeleteReason->clear();
+    ui->sEdtMemberNumber->clear();
+    ui->sEdtRelation->clear();
+    ui->sEdtCheckNumber->setText(QStringLiteral("0"));
+    for (QLineEdit* box :
+         {ui->sedtKivLastName, ui->sedtKivFIrstName, ui->sedtKivAddress, ui->sEdtKivTown,
+          ui->sEdtKivState, ui->sEdtKivZipCode, ui->sedtKivTelephone, ui->sedtEmail, ui->sEdtNotes})
+        box->clear();
+}
+
+void TfrmMainForm::ClearFields()
+{
+    clearBoxes();
+    CurrentMemberID = 0;
+    PrepareListBox(NameOrder);
+    PrepareDocuments();
+    ui->rDBDocumentGrid->setEnabled(false);
+    setPanelsEnabled(false);
+}
+
+void TfrmMainForm::BtnAddClick()
+{
+    ClearFields();
+    CurrentMemberID = 0;
+    SetButtons(true);
+    setPanelsEnabled(true);
+}
+
+void TfrmMainForm::BtnCancelClick()
+{
+    ClearFields();
+    SetButtons(false);
+}
+
+void TfrmMainForm::bindMemberBoxes(Statement& statement) const
+{
+    const std::pair<const char*, const QLineEdit*> texts[] = {
+        {"Param1", ui->sedtLastName},      {"Param2", ui->sedtFirstName},
+        {"Param3", ui->sedtAddress},       {"Param4", ui->sEdtTown},
+        {"Param5", ui->sedtState},         {"Param6", ui->sedtZipCode},
+        {"Param7", ui->sEdtCompany},       {"Param8", ui->sEdtStatus},
+        {"Param12", ui->sEdtMemberNumber}, {"Param13", ui->sEdtRelation},
+        {"Param15", ui->sedtKivLastName},  {"Param16", ui->sedtKivFIrstName},
+        {"Param17", ui->sedtKivAddress},   {"Param18", ui->sEdtKivTown},
+        {"Param19", ui->sEdtKivState},     {"Param20", ui->sEdtKivZipCode},
+        {"Param21", ui->sedtKivTelephone}, {"Param23", ui->sedtEmail},
+        {"Param24", ui->sEdtNotes}};
+    for (const auto& [parameter, box] : texts)
+        statement.bindText(QLatin1String(parameter), box->text());
+    statement.bindDateTime(QStringLiteral("Param9"), ui->sedtDOB->date());
+    statement.bindDateTime(QStringLiteral("Param10"), ui->sEdtJoinedDFD->date());
+    statement.bindDateTime(QStringLiteral("Param11"), ui->sedtDJK->date());
+}
+
+void TfrmMainForm::BtnSaveClick()
+{
+    const std::optional<qint64> checkNumber = checkNumberOf(ui->sEdtCheckNumber->text());
+    if (!checkNumber) {
+        dialogs().inform(
+            QStringLiteral("Kivaro Error: Check Number # %1 is too large; it can be at most %2.")
+                .arg(ui->sEdtCheckNumber->text())
+                .arg(std::numeric_limits<qint32>::max()));
+        return;
+    }
+    Statement& query = DM->FDActionQuery;
+    try {
+        DM->inTransaction([&] {
+            query.setSql(CurrentMemberID == 0 ? InsertMember : UpdateMember);
+            bindMemberBoxes(query);
+            query.bindInteger(QStringLiteral("Param14"), *checkNumber);
+            if (CurrentMemberID > 0)
+                query.bindInteger(QStringLiteral("Param22"), CurrentMemberID);
+            query.execute();
+        });
+    } catch (const DatabaseError& error) {
+        // What was typed stays, so that it can be corrected and saved again.
+        dialogs().inform(QStringLiteral("Kivaro Error: ") + error.message());
+        return;
+    }
+    ClearFields();
+    SetButtons(false);
+}
+
+void TfrmMainForm::SetMemberDelete()
+{
+    if (CurrentMemberID <= 0)
+        return;
+    Statement& query = DM->FDActionQuery;
+    query.setSql(ArchiveMember);
+    query.bindText(QStringLiteral("Param1"), ui->sedtFirstName->text());
+    query.bindText(QStringLiteral("Param2"), ui->sedtLastName->text());
+    query.bindText(QStringLiteral("Param3"), ui->sedtAddress->text());
+    query.bindText(QStringLiteral("Param4"), ui->sEdtTown->text());
+    query.bindText(QStringLiteral("Param5"), ui->sedtState->text());
+    query.bindText(QStringLiteral("Param6"), ui->sedtZipCode->text());
+    query.bindDateTime(QStringLiteral("Param7"), ui->sEdtJoinedDFD->date());
+    query.bindText(QStringLiteral("Param8"), ui->sEdtCompany->text());
+    query.bindDateTime(QStringLiteral("Param9"), ui->sedtDJK->date());
+    query.bindText(QStringLiteral("Param10"), ui->sDeleteReason->text());
+    query.bindDateTime(QStringLiteral("Param11"), Clock::now());
+    query.execute();
+}
+
+void TfrmMainForm::BtnDeleteClick()
+{
+    if (CurrentMemberID == 0) {
+        dialogs().inform(
+            QStringLiteral("Warning: You must select a MEMBER prior to deleting them!"));
+        ui->sedtLastName->setFocus();
+        return;
+    }
+    if (!dialogs().confirm(QStringLiteral("Do you want to DELETE the current MEMBER ?")))
+        return;
+    ui->sDateDeleted->setDate(Clock::now());
+    if (ui->sDeleteReason->text().isEmpty()) {
+        dialogs().inform(QStringLiteral("Kivaro Error: Reason for Deletion must be filled!"));
+        ui->sDeleteReason->setFocus();
+        return;
+    }
+    // The archive row and the removal stand or fall together: a member is never lost without
+    // an archive row, nor listed in both places.
+    try {
+        DM->inTransaction([&] {
+            SetMemberDelete();
+            Statement& query = DM->FDActionQuery;
+            query.setSql(DeleteMember);
+            query.bindInteger(QStringLiteral("Param1"), CurrentMemberID);
+            query.execute();
+        });
+    } catch (const DatabaseError& error) {
+        dialogs().inform(QStringLiteral("Kivaro Error: ") + error.message());
+        return;
+    }
+    PrepareListBox(NameOrder);
+    ClearFields();
+    SetButtons(false);
+}
+
+void TfrmMainForm::BtnAllNamesClick()
+{
+    // Both updates in one transaction, so a failure never leaves the "****" rows marked.
+    try {
+        DM->inTransaction([] {
+            Statement& query = DM->FDActionQuery;
+            query.setSql(MarkAll);
+            query.bindBoolean(QStringLiteral("Param1"), true);
+            query.execute();
+            query.setSql(UnmarkNonMembers);
+            query.bindBoolean(QStringLiteral("Param1"), false);
+            query.bindText(QStringLiteral("Param2"), QStringLiteral("****"));
+            query.execute();
+        });
+    } catch (const DatabaseError& error) {
+        dialogs().inform(QStringLiteral("KIVARO Error: ") + error.message());
+    }
+    PrepareListBox(NameOrder);
+}
+
+void TfrmMainForm::BtnCancelNamesClick()
+{
+    try {
+        DM->inTransaction([] {
+            Statement& query = DM->FDActionQuery;
+            query.setSql(MarkAll);
+            query.bindBoolean(QStringLiteral("Param1"), false);
+            query.execute();
+        });
+    } catch (const DatabaseError& error) {
+        dialogs().inform(QStringLiteral("KIVARO Error: ") + error.message());
+    }
+    PrepareListBox(NameOrder);
+}
+
+void TfrmMainForm::Btn11990Click()
+{
+    Statement& query = DM->FDActionQuery;
+    query.setSql(CountZip);
+    query.bindText(QStringLiteral("Param1"), QStringLiteral("11"));
+    query.open();
+    // No matching ZIP code gives no row: that is a count of 0.
+    dialogs().inform(query.eof() ? QStringLiteral("0")
+                                 : query.field(QStringLiteral("RecCount")).asString());
+}
+
+QString TfrmMainForm::documentsDialogFolder(const QString& documentsSetting)
+{
+    const auto isSeparator = [](QChar c) {
+        return c == QLatin1Char('\\') || c == QLatin1Char('/');
+    };
+    qsizetype last = documentsSetting.size() - 1;
+    while (last >= 0 && !isSeparator(documentsSetting.at(last)) &&
+           documentsSetting.at(last) != QLatin1Char(':'))
+        --last;
+    if (last < 0)
+        return {};
+    // A separator right after a drive colon, another separator or at the start is a root: it stays.
+    const bool keep = documentsSetting.at(last) == QLatin1Char(':') || last == 0 ||
+                      documentsSetting.at(last - 1) == QLatin1Char(':') ||
+                      isSeparator(documentsSetting.at(last - 1));
+    return documentsSetting.left(keep ? last + 1 : last);
+}
+
+void TfrmMainForm::BtnAddDocumentClick()
+{
+    if (CurrentMemberID <= 0) {
+        dialogs().inform(
+            QStringLiteral("Kivaro: Save the member before attaching documents to it."));
+        return;
+    }
+    const QString chosen = dialogs().chooseFile(this, documentsDialogFolder(Permissions.Documents),
+                                                QStringLiteral("Files (*)"));
+    if (chosen.isEmpty())
+        return;
+    // Only the file's own name is taken over: the copy always lands in the documents folder.
+    const QString target = QDir::toNativeSeparators(
+        QDir(Permissions.Documents).filePath(QFileInfo(chosen).fileName()));
+    if (QFileInfo::exists(target)) {
+        dialogs().inform(QStringLiteral("Kivaro: File already exists!"));
+        return;
+    }
+    if (!QFile::copy(chosen, target)) {
+        dialogs().error(QStringLiteral("Kivaro: Incorrect path"));
+        return;
+    }
+    // A copy without its row would block the name for good: take it back.
+    if (!InsertDocuments(target))
+        QFile::remove(target);
+}
+
+bool TfrmMainForm::InsertDocuments(const QString& FileName)
+{
+    if (CurrentMemberID <= 0)
+        return false;
+    bool written = true;
+    try {
+        DM->inTransaction([&] {
+            Statement& query = DM->FDActionQuery;
+            query.setSql(InsertDocument);
+            query.bindInteger(QStringLiteral("Param1"), CurrentMemberID);
+            query.bindText(QStringLiteral("Param2"), FileName);
+            query.execute();
+        });
+    } catch (const DatabaseError& error) {
+        dialogs().inform(QStringLiteral("Kivaro Error: ") + error.message());
+        written = false;
+    }
+    PrepareDocuments();
+    return written;
+}
+
+int TfrmMainForm::currentDocumentRow() const
+{
+    const QModelIndex current = ui->rDBDocumentGrid->currentIndex();
+    return current.isValid() ? current.row() : 0;
+}
+
+void TfrmMainForm::BtnRemoveDocumentClick()
+{
+    if (CurrentMemberID <= 0 || documentsModel->rowCount() == 0)
+        return;
+    const int row = currentDocumentRow();
+    const qint64 documentId = documentsModel->value(row, 0).toLongLong();
+    const QString path = documentsModel->value(row, 2).toString();
+    if (!dialogs().confirm(QStringLiteral("Do you want to REMOVE the current document ") + path +
+                           QLatin1Char('?')))
+        return;
+    try {
+        DM->inTransaction([&] {
+            Statement& query = DM->FDActionQuery;
+            query.setSql(DeleteDocument);
+            query.bindInteger(QStringLiteral("Param1"), documentId);
+            query.execute();
+        });
+    } catch (const DatabaseError& error) {
+        dialogs().inform(QStringLiteral("Kivaro Error: ") + error.message());
+        return;
+    }
+    PrepareDocuments();
+}
+
+void TfrmMainForm::OnDblClick()
+{
+    if (documentsModel->rowCount() == 0)
+        return;
+    const QString path = documentsModel->value(currentDocumentRow(), 2).toString();
+    if (QFileInfo::exists(path))
+        dialogs().openWithDesktop(path);
 }

@@ -25,6 +25,13 @@ public:
     void GetRecord(int IDNumber);
     void SetButtons(bool Flag);
     void PrepareDocuments();
+    void ClearFields();
+    // Records a copied document for the shown member; reports its own failure, returns success.
+    bool InsertDocuments(const QString& FileName);
+    // Where the file dialog starts: the folder that holds the documents folder setting.
+    static QString documentsDialogFolder(const QString& documentsSetting);
+    // Writes the archive row of the shown member from the boxes; part of the removal's transaction.
+    void SetMemberDelete();
 
     int currentMemberID() const { return CurrentMemberID; }
 
@@ -44,6 +51,20 @@ private:
     void OnMembersClick();
     void OnTimer();
     void BtnCloseClick();
+    void BtnAddClick();
+    void BtnSaveClick();
+    void BtnCancelClick();
+    void BtnDeleteClick();
+    void BtnAllNamesClick();
+    void BtnCancelNamesClick();
+    void Btn11990Click();
+    void BtnAddDocumentClick();
+    void BtnRemoveDocumentClick();
+    void OnDblClick();
+    int currentDocumentRow() const;
+
+    void bindMemberBoxes(Statement& statement) const;
+    void clearBoxes();
 
     void setPictures();
     void setPanelsEnabled(bool enabled);

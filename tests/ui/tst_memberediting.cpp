@@ -1,0 +1,444 @@
+#include "ErrorHandler.h"
+#include "MainFormFixture.h"
+
+namespace {
+const QList<bool> Idle = {false, false, false, true, false, false};
+const QList<bool> Shown = {true, true, true, false, true, true};
+
+int addSmith(const TestRegister& reg)
+{
+    return reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"),
+                         {{QStringLiteral("Town"), QStringLiteral("Dunvey")},
+                          {QStringLiteral("Address"), QStringLiteral("1 Main St")},
+                          {QStringLiteral("Company"), QStringLiteral("Hose")},
+                          {QStringLiteral("Joined"), QStringLiteral("1990-04-02T00:00:00")},
+                          {QStringLiteral("JoinKiv"), QStringLiteral("1998-03-01T00:00:00")},
+                          {QStringLiteral("DOB"), QStringLiteral("1970-01-15T00:00:00")},
+                          {QStringLiteral("Certificate"), 77},
+                          {QStringLiteral("CheckNumber"), 1200},
+                          {QStringLiteral("Cards"), 1},
+                          {QStringLiteral("Relation"), QStringLiteral("Wife")}});
+}
+
+QVariantMap rowOf(const TestRegister& reg, const QString& sql)
+{
+    const QList<QVariantMap> rows = reg.rows(sql);
+    return rows.isEmpty() ? QVariantMap() : rows.first();
+}
+} // namespace
+
+class MemberEditingTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void saveRightAfterAddInsertsEmptyMember();
+    void changeAndSaveUpdatesOnlyEditedColumns();
+    void cancelDiscardsEdits();
+    void refusedSaveKeepsWhatWasTyped_data();
+    void refusedSaveKeepsWhatWasTyped();
+    void checkNumberRule_data();
+    void checkNumberRule();
+    void emptiedDateSavesNoDate();
+    void reSortThenSaveUpdatesShownMember();
+    void deleteWithoutMemberWarns();
+    void deleteAnsweredCancelChangesNothing();
+    void deleteWithoutReasonAsksForIt();
+    void deleteArchivesWhatTheBoxesShow();
+    void failedArchiveKeepsMember();
+    void cardMarks();
+    void failedCardMarkLeavesNothingMarked();
+    void zipCount_data();
+    void zipCount();
+};
+
+void MemberEditingTest::saveRightAfterAddInsertsEmptyMember()
+{
+    MainFormFixture f;
+    f.open();
+    f.click("BtnAdd");
+    QCOMPARE(f.recordButtons(), Shown);
+    QVERIFY(f.get("MemberPanel")->isEnabled());
+    QCOMPARE(f.date("sedtDJK")->text(), QStringLiteral("03/07/2025"));
+    QCOMPARE(f.edit("sEdtCheckNumber")->text(), QStringLiteral("0"));
+    f.click("BtnSave");
+    const QVariantMap row = rowOf(f.reg, QStringLiteral("select * from KivMaster"));
+    QCOMPARE(row.value(QStringLiteral("LastName")), QVariant(QString()));
+    QVERIFY(!row.value(QStringLiteral("GeneralNotes")).isNull());
+    for (const char* column : {"DOB", "Joined", "JoinKiv"})
+        QCOMPARE(row.value(QLatin1String(column)).toString(),
+                 QStringLiteral("2025-03-07T00:00:00"));
+    QCOMPARE(row.value(QStringLiteral("CheckNumber")).toInt(), 0);
+    QCOMPARE(row.value(QStringLiteral("Cards")).toInt(), 0);
+    QVERIFY(row.value(QStringLiteral("Certificate")).isNull());
+    QCOMPARE(f.lines(),
+             QStringList{QStringLiteral("%1  2025").arg(row.value(QStringLiteral("ID")).toInt())});
+    QCOMPARE(f.recordButtons(), Idle);
+    QVERIFY(!f.get("MemberPanel")->isEnabled());
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void MemberEditingTest::changeAndSaveUpdatesOnlyEditedColumns()
+{
+    MainFormFixture f;
+    const int id = addSmith(f.reg);
+    f.reg.addMember(QStringLiteral("Adams"), QStringLiteral("Zed"));
+    f.open();
+    f.select(id);
+    f.edit("sEdtTown")->setText(QStringLiteral("Elmira"));
+    f.edit("sedtKivLastName")->setText(QStringLiteral("Smith"));
+    f.click("BtnSave");
+    const QVariantMap row =
+        rowOf(f.reg, QStringLiteral("select * from KivMaster where ID = %1").arg(id));
+    QCOMPARE(row.value(QStringLiteral("Town")).toString(), QStringLiteral("Elmira"));
+    QCOMPARE(row.value(QStringLiteral("KivLast")).toString(), QStringLiteral("Smith"));
+    QCOMPARE(row.value(QStringLiteral("Address")).toString(), QStringLiteral("1 Main St"));
+    QCOMPARE(row.value(QStringLiteral("DOB")).toString(), QStringLiteral("1970-01-15T00:00:00"));
+    QCOMPARE(row.value(QStringLiteral("CheckNumber")).toInt(), 1200);
+    QCOMPARE(row.value(QStringLiteral("Certificate")).toInt(), 77);
+    QCOMPARE(row.value(QStringLiteral("Cards")).toInt(), 1);
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 2);
+    QCOMPARE(f.form->currentMemberID(), 0);
+    QCOMPARE(f.edit("sEdtTown")->text(), QString());
+    QCOMPARE(f.recordButtons(), Idle);
+}
+
+void MemberEditingTest::cancelDiscardsEdits()
+{
+    MainFormFixture f;
+    const int id = addSmith(f.reg);
+    f.open();
+    f.select(id);
+    f.edit("sEdtTown")->setText(QStringLiteral("Elmira"));
+    f.edit("sDeleteReason")->setText(QStringLiteral("moved"));
+    f.date("sDateDeleted")->setText(QStringLiteral("01/01/2020"));
+    f.click("BtnCancel");
+    QCOMPARE(f.reg.scalar(QStringLiteral("select Town from KivMaster")).toString(),
+             QStringLiteral("Dunvey"));
+    QCOMPARE(f.edit("sEdtTown")->text(), QString());
+    QCOMPARE(f.edit("sDeleteReason")->text(), QString());
+    QCOMPARE(f.date("sDateDeleted")->text(), QStringLiteral("01/01/2020"));
+    QCOMPARE(f.recordButtons(), Idle);
+    QCOMPARE(f.get<QLabel>("sLabelDocuments")->text(), QStringLiteral("Documents Located: 0"));
+    QVERIFY(!f.get("rDBDocumentGrid")->isEnabled());
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void MemberEditingTest::refusedSaveKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<bool>("newMember");
+    QTest::newRow("update") << false;
+    QTest::newRow("insert") << true;
+}
+
+void MemberEditingTest::refusedSaveKeepsWhatWasTyped()
+{
+    QFETCH(bool, newMember);
+    MainFormFixture f;
+    const int id = addSmith(f.reg);
+    f.open();
+    if (newMember)
+        f.click("BtnAdd");
+    else
+        f.select(id);
+    const QString tooLong = QStringLiteral("Abcdefghijklmnopqrstuvwxyz"); // 26 characters
+    f.edit("sedtLastName")->setText(tooLong);
+    f.edit("sEdtNotes")->setText(QStringLiteral("keep me"));
+    f.click("BtnSave");
+    const QStringList messages = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QLatin1String("Kivaro Error: ")) &&
+                 messages.first().contains(QLatin1String("LastName longer than 25 characters")),
+             qPrintable(messages.first()));
+    QCOMPARE(f.edit("sedtLastName")->text(), tooLong);
+    QCOMPARE(f.edit("sEdtNotes")->text(), QStringLiteral("keep me"));
+    QCOMPARE(f.form->currentMemberID(), newMember ? 0 : id);
+    QCOMPARE(f.recordButtons(), Shown);
+    QCOMPARE(
+        f.reg.scalar(QStringLiteral("select group_concat(LastName) from KivMaster")).toString(),
+        QStringLiteral("Smith"));
+
+    f.edit("sedtLastName")->setText(QStringLiteral("Smythe"));
+    f.click("BtnSave");
+    QCOMPARE(
+        f.reg
+            .scalar(QStringLiteral("select count(*) from KivMaster where LastName = 'Smythe' and "
+                                   "GeneralNotes = 'keep me'"))
+            .toInt(),
+        1);
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(),
+             newMember ? 2 : 1);
+    QCOMPARE(f.recordButtons(), Idle);
+}
+
+void MemberEditingTest::checkNumberRule_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QVariant>("saved"); // invalid: refused, nothing written
+    QTest::newRow("number") << "1500" << QVariant(1500);
+    QTest::newRow("empty") << "" << QVariant(0);
+    QTest::newRow("zero") << "0" << QVariant(0);
+    QTest::newRow("leading zero") << "007" << QVariant(0);
+    QTest::newRow("largest") << "2147483647" << QVariant(2147483647);
+    QTest::newRow("too large") << "2147483648" << QVariant();
+    QTest::newRow("far too large") << "99999999999999999999" << QVariant();
+}
+
+void MemberEditingTest::checkNumberRule()
+{
+    QFETCH(QString, typed);
+    QFETCH(QVariant, saved);
+    MainFormFixture f;
+    const int id = addSmith(f.reg);
+    f.open();
+    f.select(id);
+    f.edit("sEdtCheckNumber")->setText(typed);
+    f.edit("sEdtTown")->setText(QStringLiteral("Elmira"));
+    f.click("BtnSave");
+    const QVariantMap row = rowOf(f.reg, QStringLiteral("select CheckNumber, Town from KivMaster"));
+    if (saved.isValid()) {
+        QCOMPARE(row.value(QStringLiteral("CheckNumber")).toLongLong(), saved.toLongLong());
+        QVERIFY(f.dialogs->shown.isEmpty());
+        return;
+    }
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")).size(), 1);
+    QVERIFY(f.dialogs->textsOf(QStringLiteral("inform")).first().contains(typed));
+    QCOMPARE(row.value(QStringLiteral("CheckNumber")).toInt(), 1200);
+    QCOMPARE(row.value(QStringLiteral("Town")).toString(), QStringLiteral("Dunvey"));
+    QCOMPARE(f.edit("sEdtCheckNumber")->text(), typed);
+    QCOMPARE(f.edit("sEdtTown")->text(), QStringLiteral("Elmira"));
+    QCOMPARE(f.recordButtons(), Shown);
+}
+
+void MemberEditingTest::emptiedDateSavesNoDate()
+{
+    MainFormFixture f;
+    const int id = addSmith(f.reg);
+    f.open();
+    f.select(id);
+    f.date("sedtDJK")->clear();
+    f.date("sedtDOB")->setText(QStringLiteral("01/15/19")); // incomplete
+    f.click("BtnSave");
+    const QVariantMap row =
+        rowOf(f.reg, QStringLiteral("select DOB, JoinKiv, Joined from KivMaster"));
+    QVERIFY(row.value(QStringLiteral("JoinKiv")).isNull());
+    QVERIFY(row.value(QStringLiteral("DOB")).isNull());
+    QCOMPARE(row.value(QStringLiteral("Joined")).toString(), QStringLiteral("1990-04-02T00:00:00"));
+    QCOMPARE(f.lines(), QStringList{QStringLiteral("True - %1 Smith John").arg(id)});
+    f.select(id);
+    QCOMPARE(f.date("sedtDJK")->text(), QString());
+    QCOMPARE(f.date("sedtDOB")->text(), QString());
+}
+
+void MemberEditingTest::reSortThenSaveUpdatesShownMember()
+{
+    MainFormFixture f;
+    const int id = addSmith(f.reg);
+    f.reg.addMember(QStringLiteral("Adams"), QStringLiteral("Zed"));
+    f.open();
+    f.select(id);
+    f.get<RadioGroup>("RG")->item(2)->click();
+    f.edit("sEdtStatus")->setText(QStringLiteral("Retired"));
+    f.click("BtnSave");
+    QCOMPARE(f.reg.scalar(QStringLiteral("select Status from KivMaster where ID = %1").arg(id))
+                 .toString(),
+             QStringLiteral("Retired"));
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 2);
+}
+
+void MemberEditingTest::deleteWithoutMemberWarns()
+{
+    MainFormFixture f;
+    addSmith(f.reg);
+    f.open();
+    f.click("BtnAdd");
+    f.click("BtnDelete");
+    QCOMPARE(f.dialogs->texts(), QStringList{QStringLiteral(
+                                     "Warning: You must select a MEMBER prior to deleting them!")});
+    QTRY_COMPARE(QApplication::focusWidget(), f.edit("sedtLastName"));
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 1);
+}
+
+void MemberEditingTest::deleteAnsweredCancelChangesNothing()
+{
+    MainFormFixture f;
+    const int id = addSmith(f.reg);
+    f.open();
+    f.select(id);
+    f.edit("sDeleteReason")->setText(QStringLiteral("Moved away"));
+    f.dialogs->answers = {false};
+    f.click("BtnDelete");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("confirm")),
+             QStringList{QStringLiteral("Do you want to DELETE the current MEMBER ?")});
+    QCOMPARE(f.date("sDateDeleted")->text(), QString());
+    QCOMPARE(f.form->currentMemberID(), id);
+    QCOMPARE(f.recordButtons(), Shown);
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 1);
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 0);
+}
+
+void MemberEditingTest::deleteWithoutReasonAsksForIt()
+{
+    MainFormFixture f;
+    const int id = addSmith(f.reg);
+    f.open();
+    f.select(id);
+    f.dialogs->answers = {true};
+    f.click("BtnDelete");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")),
+             QStringList{QStringLiteral("Kivaro Error: Reason for Deletion must be filled!")});
+    QTRY_COMPARE(QApplication::focusWidget(), f.edit("sDeleteReason"));
+    QCOMPARE(f.date("sDateDeleted")->text(), QStringLiteral("03/07/2025"));
+    QCOMPARE(f.form->currentMemberID(), id);
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 1);
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 0);
+}
+
+void MemberEditingTest::deleteArchivesWhatTheBoxesShow()
+{
+    MainFormFixture f;
+    const int id = addSmith(f.reg);
+    const int other = f.reg.addMember(QStringLiteral("Adams"), QStringLiteral("Zed"));
+    f.reg.insert(QStringLiteral("Documents"),
+                 {{QStringLiteral("ID"), id},
+                  {QStringLiteral("Document_Name"), QStringLiteral("/docs/will.pdf")}});
+    f.open();
+    f.select(id);
+    f.edit("sEdtTown")->setText(QStringLiteral("Typed Town")); // not saved
+    f.date("sEdtJoinedDFD")->clear();
+    f.edit("sDeleteReason")->setText(QStringLiteral("  ")); // blanks count as a reason
+    f.dialogs->answers = {true};
+    f.click("BtnDelete");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")), QStringList());
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster where ID = %1").arg(id))
+                 .toInt(),
+             0);
+    const QVariantMap archived = rowOf(f.reg, QStringLiteral("select * from Deletions"));
+    QCOMPARE(archived.value(QStringLiteral("firstname")).toString(), QStringLiteral("John"));
+    QCOMPARE(archived.value(QStringLiteral("Lastname")).toString(), QStringLiteral("Smith"));
+    QCOMPARE(archived.value(QStringLiteral("LastTown")).toString(), QStringLiteral("Typed Town"));
+    QCOMPARE(archived.value(QStringLiteral("lastaddress")).toString(), QStringLiteral("1 Main St"));
+    QCOMPARE(archived.value(QStringLiteral("lastcomp")).toString(), QStringLiteral("Hose"));
+    QVERIFY(archived.value(QStringLiteral("datejoin")).isNull());
+    QCOMPARE(archived.value(QStringLiteral("joinkiv")).toString(),
+             QStringLiteral("1998-03-01T00:00:00"));
+    QCOMPARE(archived.value(QStringLiteral("Reason")).toString(), QStringLiteral("  "));
+    QCOMPARE(archived.value(QStringLiteral("DateDeleted")).toString(),
+             QStringLiteral("2025-03-07T21:05:02"));
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from Documents where ID = %1").arg(id))
+                 .toInt(),
+             1);
+    QCOMPARE(f.lines(), QStringList{QStringLiteral("%1 Adams Zed").arg(other)});
+    QCOMPARE(f.form->currentMemberID(), 0);
+    QCOMPARE(f.edit("sedtLastName")->text(), QString());
+    QCOMPARE(f.edit("sDeleteReason")->text(), QString());
+    QCOMPARE(f.date("sDateDeleted")->text(), QStringLiteral("03/07/2025"));
+    QCOMPARE(f.recordButtons(), Idle);
+}
+
+void MemberEditingTest::failedArchiveKeepsMember()
+{
+    MainFormFixture f;
+    const int id = addSmith(f.reg);
+    f.open();
+    f.select(id);
+    f.edit("sDeleteReason")
+        ->setText(QStringLiteral("Moved away to another state far off")); // 35 characters
+    f.dialogs->answers = {true};
+    f.click("BtnDelete");
+    const QStringList messages = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QLatin1String("Kivaro Error: ")) &&
+                 messages.first().contains(QLatin1String("Reason longer than 30 characters")),
+             qPrintable(messages.first()));
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 1);
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 0);
+    QCOMPARE(f.form->currentMemberID(), id);
+    QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Smith"));
+    QCOMPARE(f.edit("sDeleteReason")->text(),
+             QStringLiteral("Moved away to another state far off"));
+    QCOMPARE(f.recordButtons(), Shown);
+}
+
+void MemberEditingTest::cardMarks()
+{
+    MainFormFixture f;
+    const int regular = addSmith(f.reg);
+    const int nonMember = f.reg.addMember(QStringLiteral("Nonmember"), QStringLiteral("Nora"),
+                                          {{QStringLiteral("Relation"), QStringLiteral("****")}});
+    const int emptyRelation = f.reg.addMember(QStringLiteral("Empty"), QStringLiteral("Ed"),
+                                              {{QStringLiteral("Relation"), QStringLiteral("")}});
+    const int nullRelation = f.reg.addMember(QStringLiteral("Null"), QStringLiteral("Nat"));
+    f.reg.exec(QStringLiteral("update KivMaster set Cards = 0"));
+    f.open();
+    QCOMPARE(f.edit("edtCardCount")->text(), QStringLiteral("0"));
+    f.select(regular);
+    f.get<RadioGroup>("RG")->item(3)->click();
+
+    f.click("BtnAllNames");
+    QCOMPARE(f.lines(), QStringList({QStringLiteral("True - %1 Empty Ed").arg(emptyRelation),
+                                     QStringLiteral("%1 Nonmember Nora").arg(nonMember),
+                                     QStringLiteral("True - %1 Null Nat").arg(nullRelation),
+                                     QStringLiteral("True - %1 Smith John1998").arg(regular)}));
+    QCOMPARE(f.edit("edtCardCount")->text(), QStringLiteral("3"));
+    QCOMPARE(f.form->currentMemberID(), regular);
+    QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Smith"));
+    QCOMPARE(f.get<RadioGroup>("RG")->itemIndex(), 3);
+    QCOMPARE(f.recordButtons(), Shown);
+
+    f.click("BtnCancelNames");
+    QCOMPARE(f.edit("edtCardCount")->text(), QStringLiteral("0"));
+    for (const QString& line : f.lines())
+        QVERIFY(!line.startsWith(QLatin1String("True - ")));
+    QCOMPARE(f.reg.scalar(QStringLiteral("select sum(Cards) from KivMaster")).toInt(), 0);
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void MemberEditingTest::failedCardMarkLeavesNothingMarked()
+{
+    MainFormFixture f;
+    f.reg.addMember(QStringLiteral("Nonmember"), QStringLiteral("Nora"),
+                    {{QStringLiteral("Relation"), QStringLiteral("****")}});
+    f.reg.addMember(QStringLiteral("Regular"), QStringLiteral("Rita"));
+    // The second update, unmarking the "****" rows, is refused.
+    f.reg.exec(QStringLiteral(
+        "CREATE TRIGGER refuse_unmark BEFORE UPDATE OF Cards ON KivMaster "
+        "WHEN NEW.Cards = 0 AND OLD.Relation = '****' BEGIN SELECT RAISE(ABORT, 'unmark "
+        "refused'); END"));
+    f.open();
+    f.click("BtnAllNames");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")),
+             QStringList{QStringLiteral("KIVARO Error: unmark refused")});
+    QCOMPARE(f.reg.scalar(QStringLiteral("select sum(Cards) from KivMaster")).toInt(), 0);
+    QCOMPARE(f.edit("edtCardCount")->text(), QStringLiteral("0"));
+}
+
+void MemberEditingTest::zipCount_data()
+{
+    QTest::addColumn<QStringList>("zips");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("matches") << QStringList{"11990", "11000-1234", " 11990", "", "12000"} << "2";
+    QTest::newRow("none") << QStringList{"12000", " 11990"} << "0";
+}
+
+void MemberEditingTest::zipCount()
+{
+    QFETCH(QStringList, zips);
+    QFETCH(QString, shown);
+    MainFormFixture f;
+    for (const QString& zip : zips)
+        f.reg.addMember(QStringLiteral("M"), zip, {{QStringLiteral("Zip"), zip}});
+    f.open();
+    f.click("Btn11990");
+    QCOMPARE(f.dialogs->texts(), QStringList{shown});
+    QCOMPARE(f.recordButtons(), Idle);
+}
+
+int main(int argc, char** argv)
+{
+    KivaroApplication app(argc, argv);
+    MemberEditingTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_memberediting.moc"
