@@ -1,0 +1,32 @@
+#pragma once
+
+#include "PreparedReport.h"
+
+#include <optional>
+#include <QStringList>
+
+class Statement;
+class TDM;
+
+// The nine printouts by their layout names, each with the statement it reads.
+
+QStringList printoutNames();
+
+// Prepares the printout and shows it in the preview. A printout whose rows its caller selects (the
+// company list, the certificate list) prints the statement as it stands; every other printout runs
+// its statement again, so that it shows the register as it is now. Problems are shown by the report
+// engine.
+void showPrintout(TDM& dm, const QString& name);
+
+// The same preparation without showing; throws report::ReportError.
+report::PreparedReport preparePrintout(TDM& dm, const QString& name);
+
+// The company code of an item of the selection window's company choice; none outside 0 to 5.
+std::optional<QString> companyCode(int item);
+
+// Selects the members of one company for the company list; with no code nothing is bound and the
+// statement fails. Throws DatabaseError.
+void openCompanyList(Statement& companies, const std::optional<QString>& code);
+
+// Selects every member in certificate-number order on the scratch statement. Throws DatabaseError.
+void openCertificateList(Statement& scratch);

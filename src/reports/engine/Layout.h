@@ -1,0 +1,120 @@
+#pragma once
+
+#include <optional>
+#include <QMarginsF>
+#include <QSizeF>
+#include <QString>
+#include <variant>
+#include <vector>
+
+// A printout described as data: one page, its bands and their elements. Every position and size is
+// in millimetres; element positions are relative to their band.
+namespace report {
+
+enum class Align
+{
+    Left,
+    Centre,
+    Right
+};
+
+struct Font
+{
+    QString family = QStringLiteral("Arial");
+    double points = 10;
+    bool bold = false;
+};
+
+inline Font regular(double points)
+{
+    return {QStringLiteral("Arial"), points, false};
+}
+
+inline Font bold(double points)
+{
+    return {QStringLiteral("Arial"), points, true};
+}
+
+// Words wrap within the width; what does not fit the height is cut off. The element never grows.
+// The text is literal with bracketed expressions, as in "Page [Page]".
+struct TextElement
+{
+    QString name;
+    double left = 0;
+    double top = 0;
+    double width = 0;
+    double height = 0;
+    Font font;
+    Align align = Align::Left;
+    QString text;
+};
+
+enum class Direction
+{
+    Horizontal,
+    Vertical
+};
+
+struct LineElement
+{
+    QString name;
+    double left = 0;
+    double top = 0;
+    double length = 0;
+    Direction direction = Direction::Horizontal;
+};
+
+inline LineElement hline(const QString& name, double left, double top, double length)
+{
+    return {name, left, top, length, Direction::Horizontal};
+}
+
+inline LineElement vline(const QString& name, double left, double top, double length)
+{
+    return {name, left, top, length, Direction::Vertical};
+}
+
+using Element = std::variant<TextElement, LineElement>;
+
+enum class BandKind
+{
+    PageHeader,    // top of every page
+    MasterData,    // once per row of the data, in the data's order
+    ReportSummary, // once, after the last row
+    PageFooter     // bottom of every page
+};
+
+struct Band
+{
+    BandKind kind = BandKind::MasterData;
+    QString name;
+    double height = 0;
+    std::vector<Element> elements;
+};
+
+// Newspaper columns: rows fill a column downwards, then the next, then a new page.
+struct Columns
+{
+    double width = 0;
+    std::vector<double> lefts; // from the left margin
+};
+
+struct Layout
+{
+    QString name = {};
+    QSizeF paper = {};      // as the page is turned: a landscape page is wider than high
+    QMarginsF margins = {}; // left, top, right, bottom
+    std::optional<Columns> columns = {};
+    bool printIfEmpty = true;
+    QString dataLink = {}; // the name expressions use for the data; empty for a layout without data
+    std::vector<Band> bands = {};
+
+    const Band* band(BandKind kind) const;
+    double printableWidth() const { return paper.width() - margins.left() - margins.right(); }
+};
+
+// Paper sizes in millimetres, as the page is turned.
+QSizeF letterPortrait();
+QSizeF letterLandscape();
+
+} // namespace report

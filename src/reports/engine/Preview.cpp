@@ -1,0 +1,83 @@
+#include "Paint.h"
+#include "ReportError.h"
+#include "ShowReport.h"
+
+#include <QApplication>
+#include <QFileDialog>
+#include <QMessageBox>
+#include <QPrinter>
+#include <QPrintPreviewDialog>
+#include <QPrintPreviewWidget>
+#include <QStyle>
+#include <QTimer>
+#include <QToolBar>
+
+namespace report {
+
+namespace {
+void addSaveAsPdf(QPrintPreviewDialog& dialog, const PreparedReport& report, Presenter& problems)
+{
+    auto* toolBar = dialog.findChild<QToolBar*>();
+    if (!toolBar)
+        return;
+    toolBar->addSeparator();
+    QAction* save =
+        toolBar->addAction(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton),
+                           QStringLiteral("Save as PDF"));
+    save->setObjectName(QStringLiteral("saveAsPdf"));
+    QObject::connect(save, &QAction::triggered, &dialog, [&dialog, &report, &problems] {
+        const QString path = QFileDialog::getSaveFileName(&dialog, QStringLiteral("Save as PDF"),
+                                                          report.name + QStringLiteral(".pdf"),
+                                                          QStringLiteral("PDF files (*.pdf)"));
+        if (path.isEmpty())
+            return;
+        try {
+            writePdf(report, path);
+        } catch (const ReportError& error) {
+            problems.showProblems(report.name, error.problems());
+        }
+    });
+}
+
+// The dialog fits the page to its window when it is shown; 100 % is set once it is up.
+void zoomToActualSize(QPrintPreviewDialog& dialog)
+{
+    QTimer::singleShot(0, &dialog, [&dialog] {
+        if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
+            view->setZoomMode(QPrintPreviewWidget::CustomZoom);
+            view->setZoomFactor(1.0);
+        }
+    });
+}
+} // namespace
+
+void PreviewPresenter::present(const PreparedReport& report)
+{
+    QPrinter printer(QPrinter::HighResolution);
+    printer.setDocName(report.name);
+    printer.setFullPage(true);
+    printer.setPageLayout(pageLayoutOf(report));
+    QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
+    dialog.setWindowTitle(QStringLiteral("Preview - %1").arg(report.name));
+    QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
+                     [this, &report](QPrinter* target) {
+                         try {
+                             printReport(report, *target);
+                         } catch (const ReportError& error) {
+                             showProblems(report.name, error.problems());
+                         }
+                     });
+    addSaveAsPdf(dialog, report, *this);
+    zoomToActualSize(dialog);
+    dialog.setWindowState(Qt::WindowMaximized);
+    dialog.exec();
+}
+
+void PreviewPresenter::showProblems(const QString& reportName, const QStringList& problems)
+{
+    QMessageBox::critical(QApplication::activeWindow(), reportName,
+                          QStringLiteral("%1 cannot be printed:\n%2")
+                              .arg(reportName, problems.join(QLatin1Char('\n'))));
+}
+
+} // namespace report

@@ -1,0 +1,89 @@
+#include "TextMeasure.h"
+
+#include "PreparedReport.h"
+
+#include <QFontMetricsF>
+#include <QImage>
+#include <QTextLayout>
+
+namespace report {
+
+namespace {
+constexpr int measureDpi = 1200;
+
+// Text is measured at a fixed, fine resolution so that line breaks depend on the font alone and
+// not on the screen or printer the pages later go to.
+const QPaintDevice& measureDevice()
+{
+    static const QImage device = [] {
+        QImage image(1, 1, QImage::Format_ARGB32);
+        const int dotsPerMetre = qRound(measureDpi / 0.0254);
+        image.setDotsPerMeterX(dotsPerMetre);
+        image.setDotsPerMeterY(dotsPerMetre);
+        return image;
+    }();
+    return device;
+}
+
+double toMm(double dots)
+{
+    return dots * 25.4 / measureDpi;
+}
+
+double toDots(double mm)
+{
+    return mm * measureDpi / 25.4;
+}
+
+QString withoutTrailingBlanks(QString line)
+{
+    qsizetype end = line.size();
+    while (end > 0 && line.at(end - 1).isSpace())
+        --end;
+    line.truncate(end);
+    return line;
+}
+
+int linesThatFit(double lineSpacing, double height)
+{
+    return std::max(1, int((height - textGapY) / lineSpacing + 1e-6));
+}
+} // namespace
+
+QFont qFontOf(const Font& font)
+{
+    QFont result(font.family);
+    result.setPointSizeF(font.points);
+    result.setBold(font.bold);
+    result.setHintingPreference(QFont::PreferNoHinting);
+    return result;
+}
+
+WrappedText wrapText(const QString& text, const Font& font, double width, double height)
+{
+    const QFont qfont = qFontOf(font);
+    auto* device = const_cast<QPaintDevice*>(&measureDevice());
+    WrappedText result;
+    result.lineSpacing = toMm(QFontMetricsF(qfont, device).lineSpacing());
+    const int maxLines = linesThatFit(result.lineSpacing, height);
+
+    QString source = text;
+    source.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(source, qfont, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const double lineWidth = toDots(std::max(0.0, width - 2 * textGapX));
+    while (result.lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        result.lines << withoutTrailingBlanks(source.mid(line.textStart(), line.textLength()));
+    }
+    layout.endLayout();
+    return result;
+}
+
+} // namespace report

@@ -1,0 +1,10 @@
+#pragma once
+
+#include "Layout.h"
+
+namespace layouts {
+
+// A blank dues sheet for seven years from firstYear, filled in by hand: no data, one page.
+report::Layout duesSheet(const QString& name, int firstYear);
+
+} // namespace layouts

@@ -1,0 +1,11 @@
+#include "Layouts.h"
+#include "MemberList.h"
+
+report::Layout layouts::frxReportData()
+{
+    return memberList(
+        QStringLiteral("frxReportData"), QStringLiteral("All Members by first name Report"),
+        QStringLiteral("frxDBDataset1"),
+        QStringLiteral(
+            R"([IIF(<frxDBDataset1."Cards">,'**','')] [Trim(<frxDBDataset1."FirstName">)] [Trim(<frxDBDataset1."Lastname">)])"));
+}

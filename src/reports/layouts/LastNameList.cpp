@@ -1,0 +1,11 @@
+#include "Layouts.h"
+#include "MemberList.h"
+
+report::Layout layouts::frxLastNameReport()
+{
+    return memberList(
+        QStringLiteral("frxLastNameReport"), QStringLiteral("All Members by last name Report"),
+        QStringLiteral("frxDBLastNameData"),
+        QStringLiteral(
+            R"([IIF(<frxDBLastNameData."Cards">,'**','')] [Trim(<frxDBLastNameData."LastName">)], [Trim(<frxDBLastNameData."Firstname">)])"));
+}

@@ -1,0 +1,389 @@
+#include "Expression.h"
+#include "PageText.h"
+#include "Paint.h"
+#include "Prepare.h"
+#include "RecordingPresenter.h"
+#include "ReportError.h"
+#include "RowsCursor.h"
+
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace report;
+
+namespace {
+const QDateTime preparedAt(QDate(2025, 12, 14), QTime(9, 5, 0));
+
+RowsCursor oneMember()
+{
+    return RowsCursor(
+        {"Cards", "Special", "FirstName", "Lastname", "Company", "DOB", "DateDeleted",
+         "Certificate", "Relation", "Town", "Amount"},
+        {{true, false, "  John ", "Smith", " Engine ", QDateTime(QDate(1998, 5, 1), QTime(0, 0)),
+          QDateTime(QDate(2024, 3, 14), QTime(15, 7, 9)), qlonglong(42), QVariant(), "", 12.5}});
+}
+
+QString evaluated(const QString& text, DataCursor& data, QStringList& problems)
+{
+    const QHash<QString, int> rows{{QStringLiteral("MasterData1"), 7}};
+    const Scope scope{QStringLiteral("ds"),
+                      &data,
+                      {QStringLiteral("PageHeader1"), QStringLiteral("MasterData1")}};
+    const TextTemplate compiled = TextTemplate::compile(text, scope, problems);
+    return compiled.evaluate(EvalContext{&data, 3, preparedAt, &rows});
+}
+
+// A small page: 100 x 100 mm without margins; a header of 10, rows of 20, a summary of 5 and a
+// footer of 10 leave room for four rows.
+Layout smallLayout()
+{
+    return Layout{
+        .name = QStringLiteral("small"),
+        .paper = {100, 100},
+        .dataLink = QStringLiteral("ds"),
+        .bands =
+            {
+                {BandKind::PageHeader,
+                 "PageHeader1",
+                 10,
+                 {TextElement{"title", 0, 0, 100, 5, {}, Align::Left, "Title"}}},
+                {BandKind::MasterData,
+                 "MasterData1",
+                 20,
+                 {TextElement{"row", 0, 0, 100, 5, {}, Align::Left, R"([ds."n"])"}}},
+                {BandKind::ReportSummary,
+                 "ReportSummary1",
+                 5,
+                 {TextElement{
+                     "total", 0, 0, 100, 5, {}, Align::Left, "Total [COUNT(MasterData1,2)]"}}},
+                {BandKind::PageFooter,
+                 "PageFooter1",
+                 10,
+                 {TextElement{"page", 0, 0, 100, 5, {}, Align::Left, "Page [Page]"}}},
+            },
+    };
+}
+
+RowsCursor numbers(int count)
+{
+    QList<QVariantList> rows;
+    for (int i = 1; i <= count; ++i)
+        rows << QVariantList{i};
+    return RowsCursor({"n"}, rows);
+}
+
+QString pdfText(const QString& path)
+{
+    QProcess pdftotext;
+    pdftotext.start(QStringLiteral("pdftotext"),
+                    {QStringLiteral("-layout"), path, QStringLiteral("-")});
+    if (!pdftotext.waitForFinished() || pdftotext.exitCode() != 0)
+        return QStringLiteral("pdftotext failed: ") +
+               QString::fromLocal8Bit(pdftotext.readAllStandardError());
+    return QString::fromUtf8(pdftotext.readAllStandardOutput());
+}
+} // namespace
+
+class ReportEngineTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void expressions_data();
+    void expressions();
+    void problemsNameWhatIsWrong_data();
+    void problemsNameWhatIsWrong();
+    void iifNeedsAYesOrNo();
+    void showReportListsProblemsInsteadOfPresenting();
+    void failingDataIsShownAsAProblem();
+    void rowsFlowDownThenOntoANewPage_data();
+    void rowsFlowDownThenOntoANewPage();
+    void columnsFillDownThenAcross();
+    void emptyDataWithoutPrintIfEmptyHasNoPage();
+    void layoutWithoutDataPrintsOnePage();
+    void bandTallerThanThePageStillEnds();
+    void textWrapsWithinWidthAndIsClippedAtHeight();
+    void pdfHoldsThePagesTexts();
+    void pdfOfNoPagesIsRefused();
+};
+
+void ReportEngineTest::expressions_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("field in brackets") << R"([ds."Certificate"])"
+                                       << "42";
+    QTest::newRow("field in angle brackets") << R"([<ds."Lastname">])"
+                                             << "Smith";
+    QTest::newRow("names ignore case") << R"([DS."lastname"])"
+                                       << "Smith";
+    QTest::newRow("Trim") << R"([Trim(<ds."FirstName">)])"
+                          << "John";
+    QTest::newRow("trim in lower case") << R"([trim(<ds."FirstName">)])"
+                                        << "John";
+    QTest::newRow("IIF on a true Boolean")
+        << R"([IIF(<ds."Cards">,'**','')] [Trim(<ds."FirstName">)])"
+        << "** John";
+    QTest::newRow("IIF on a false Boolean")
+        << R"([IIF(<ds."Special">,'**','')] [Trim(<ds."FirstName">)])"
+        << " John";
+    QTest::newRow("IIF on an equal text")
+        << R"([IIF(trim(<ds."Company">)='Engine','Vardeln Engine Company #1','')])"
+        << "Vardeln Engine Company #1";
+    QTest::newRow("IIF on another text")
+        << R"([IIF(trim(<ds."Company">)='Hooks','Corvel Hook & Ladder Co. #1','')])"
+        << "";
+    QTest::newRow("separators around nothing")
+        << R"(([Trim(<ds."Relation">)]) [Trim(<ds."Town">)], x)"
+        << "() , x";
+    QTest::newRow("date") << R"([ds."DOB"])"
+                          << "05/01/1998";
+    QTest::newRow("trimmed date") << R"([Trim(<ds."DOB">)])"
+                                  << "05/01/1998";
+    QTest::newRow("date with a time of day") << R"([ds."DateDeleted"])"
+                                             << "03/14/2024 3:07:09 PM";
+    QTest::newRow("Boolean") << R"([ds."Cards"])"
+                             << "True";
+    QTest::newRow("number") << R"([ds."Amount"])"
+                            << "12.5";
+    QTest::newRow("Date, Time, Page") << "[Date] [Time] Page [Page]"
+                                      << "12/14/2025 9:05:00 AM Page 3";
+    QTest::newRow("COUNT") << "Total Records: [COUNT(MasterData1,2)]"
+                           << "Total Records: 7";
+    QTest::newRow("doubled quote") << R"([IIF(<ds."Cards">,'it''s','')])"
+                                   << "it's";
+    QTest::newRow("plain text keeps its blanks") << "a  b "
+                                                 << "a  b ";
+}
+
+void ReportEngineTest::expressions()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, expected);
+    RowsCursor data = oneMember();
+    QStringList problems;
+    QCOMPARE(evaluated(text, data, problems), expected);
+    QCOMPARE(problems, QStringList());
+}
+
+void ReportEngineTest::problemsNameWhatIsWrong_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("named");
+    QTest::newRow("function") << R"(x [Foo(<ds."Cards">)])"
+                              << R"(unknown function "Foo")";
+    QTest::newRow("field") << R"([Trim(<ds."Nope">)])"
+                           << R"(unknown field "Nope" of ds)";
+    QTest::newRow("data link") << R"([other."Cards"])"
+                               << R"(unknown data link "other")";
+    QTest::newRow("band") << "[COUNT(MasterData9,2)]"
+                          << R"(unknown band "MasterData9")";
+    QTest::newRow("name") << "[Whatever]"
+                          << R"(unknown name "Whatever")";
+    QTest::newRow("arguments") << "[Trim('a', 'b')]"
+                               << "Trim takes 1 argument(s)";
+    QTest::newRow("missing parenthesis") << R"([Trim(<ds."Town">])"
+                                         << R"(expected ",")";
+    QTest::newRow("unclosed bracket") << R"(a [Trim(<ds."Town">))"
+                                      << R"(unclosed "[")";
+}
+
+void ReportEngineTest::problemsNameWhatIsWrong()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, named);
+    RowsCursor data = oneMember();
+    QStringList problems;
+    evaluated(text, data, problems);
+    QCOMPARE(problems.size(), 1);
+    QVERIFY2(problems.first().contains(named), qPrintable(problems.first()));
+}
+
+void ReportEngineTest::iifNeedsAYesOrNo()
+{
+    RowsCursor data = oneMember();
+    QStringList problems;
+    try {
+        evaluated(R"([IIF(<ds."Lastname">,'a','b')])", data, problems);
+        QFAIL("a text is not a condition");
+    } catch (const ReportError& error) {
+        QVERIFY2(error.problems().first().contains(QStringLiteral("Smith")), error.what());
+    }
+}
+
+void ReportEngineTest::showReportListsProblemsInsteadOfPresenting()
+{
+    RecordingPresenter* recorder = RecordingPresenter::install();
+    Layout layout = smallLayout();
+    auto& rowElements = layout.bands[1].elements;
+    rowElements.push_back(TextElement{"bad function", 0, 5, 50, 5, {}, Align::Left, "[Nope(1)]"});
+    rowElements.push_back(
+        TextElement{"bad field", 50, 5, 50, 5, {}, Align::Left, R"([ds."missing"])"});
+    RowsCursor data = numbers(3);
+    ShowReport(layout, &data, preparedAt);
+    QVERIFY(recorder->presented.empty());
+    QCOMPARE(recorder->problems.size(), size_t(1));
+    QCOMPARE(recorder->problems[0].report, QStringLiteral("small"));
+    const QStringList& problems = recorder->problems[0].problems;
+    QCOMPARE(problems.size(), 2);
+    QVERIFY2(problems[0].startsWith(QStringLiteral("bad function: ")) &&
+                 problems[0].contains(QStringLiteral("Nope")),
+             qPrintable(problems[0]));
+    QVERIFY2(problems[1].startsWith(QStringLiteral("bad field: ")) &&
+                 problems[1].contains(QStringLiteral("missing")),
+             qPrintable(problems[1]));
+}
+
+void ReportEngineTest::failingDataIsShownAsAProblem()
+{
+    RecordingPresenter* recorder = RecordingPresenter::install();
+    RowsCursor data = numbers(3);
+    data.failure = QStringLiteral("no such table: KivMaster");
+    ShowReport(smallLayout(), &data, preparedAt);
+    QVERIFY(recorder->presented.empty());
+    QCOMPARE(recorder->problems.size(), size_t(1));
+    QCOMPARE(recorder->problems[0].problems,
+             QStringList{QStringLiteral("no such table: KivMaster")});
+}
+
+void ReportEngineTest::rowsFlowDownThenOntoANewPage_data()
+{
+    QTest::addColumn<int>("rows");
+    QTest::addColumn<QList<int>>("rowsPerPage");
+    QTest::addColumn<double>("summaryTop");
+    QTest::newRow("none") << 0 << QList<int>{0} << 10.0;
+    QTest::newRow("one") << 1 << QList<int>{1} << 30.0;
+    QTest::newRow("a full page, summary does not fit") << 4 << QList<int>{4, 0} << 10.0;
+    QTest::newRow("three, summary fits") << 3 << QList<int>{3} << 70.0;
+    QTest::newRow("five") << 5 << QList<int>{4, 1} << 30.0;
+    QTest::newRow("nine") << 9 << QList<int>{4, 4, 1} << 30.0;
+}
+
+void ReportEngineTest::rowsFlowDownThenOntoANewPage()
+{
+    QFETCH(int, rows);
+    QFETCH(QList<int>, rowsPerPage);
+    QFETCH(double, summaryTop);
+    RowsCursor data = numbers(rows);
+    const PreparedReport prepared = prepare(smallLayout(), &data, preparedAt);
+    QCOMPARE(int(prepared.pages.size()), rowsPerPage.size());
+    int n = 0;
+    for (size_t p = 0; p < prepared.pages.size(); ++p) {
+        const PreparedPage& page = prepared.pages[p];
+        const auto placed = pagetext::named(page, QStringLiteral("row"));
+        QCOMPARE(int(placed.size()), rowsPerPage[int(p)]);
+        for (size_t i = 0; i < placed.size(); ++i) {
+            QCOMPARE(placed[i].text, QString::number(++n));
+            QCOMPARE(placed[i].box.top(), 10.0 + 20.0 * double(i));
+        }
+        QCOMPARE(pagetext::textsOf(page, QStringLiteral("title")),
+                 QStringList{QStringLiteral("Title")});
+        const auto footer = pagetext::named(page, QStringLiteral("page"));
+        QCOMPARE(footer.size(), size_t(1));
+        QCOMPARE(footer[0].text, QStringLiteral("Page %1").arg(p + 1));
+        QCOMPARE(footer[0].box.top(), 90.0);
+    }
+    const auto total = pagetext::named(prepared.pages.back(), QStringLiteral("total"));
+    QCOMPARE(total.size(), size_t(1));
+    QCOMPARE(total[0].text, QStringLiteral("Total %1").arg(rows));
+    QCOMPARE(total[0].box.top(), summaryTop);
+}
+
+void ReportEngineTest::columnsFillDownThenAcross()
+{
+    Layout layout = smallLayout();
+    layout.columns = Columns{30, {0, 30, 60}};
+    layout.bands.erase(layout.bands.begin() + 2); // no summary
+    RowsCursor data = numbers(14);
+    const PreparedReport prepared = prepare(layout, &data, preparedAt);
+    QCOMPARE(prepared.pages.size(), size_t(2));
+    const auto first = pagetext::named(prepared.pages[0], QStringLiteral("row"));
+    QCOMPARE(first.size(), size_t(12));
+    for (size_t i = 0; i < first.size(); ++i)
+        QCOMPARE(first[i].box.topLeft(),
+                 QPointF(30.0 * double(i / 4), 10.0 + 20.0 * double(i % 4)));
+    const auto second = pagetext::named(prepared.pages[1], QStringLiteral("row"));
+    QCOMPARE(second.size(), size_t(2));
+    QCOMPARE(second[1].text, QStringLiteral("14"));
+    QCOMPARE(second[1].box.topLeft(), QPointF(0, 30));
+}
+
+void ReportEngineTest::emptyDataWithoutPrintIfEmptyHasNoPage()
+{
+    Layout layout = smallLayout();
+    layout.printIfEmpty = false;
+    RowsCursor none = numbers(0);
+    QCOMPARE(prepare(layout, &none, preparedAt).pages.size(), size_t(0));
+    RowsCursor one = numbers(1);
+    QCOMPARE(prepare(layout, &one, preparedAt).pages.size(), size_t(1));
+}
+
+void ReportEngineTest::layoutWithoutDataPrintsOnePage()
+{
+    Layout layout = smallLayout();
+    layout.dataLink.clear();
+    layout.bands.erase(layout.bands.begin() + 1,
+                       layout.bands.begin() + 3); // header and footer only
+    const PreparedReport prepared = prepare(layout, nullptr, preparedAt);
+    QCOMPARE(prepared.pages.size(), size_t(1));
+    QCOMPARE(pagetext::textsOf(prepared, QStringLiteral("title")),
+             QStringList{QStringLiteral("Title")});
+    QCOMPARE(pagetext::textsOf(prepared, QStringLiteral("page")),
+             QStringList{QStringLiteral("Page 1")});
+}
+
+void ReportEngineTest::bandTallerThanThePageStillEnds()
+{
+    Layout layout = smallLayout();
+    layout.bands[1].height = 150;
+    RowsCursor data = numbers(2);
+    const PreparedReport prepared = prepare(layout, &data, preparedAt);
+    QCOMPARE(pagetext::textsOf(prepared, QStringLiteral("row")), (QStringList{"1", "2"}));
+    QCOMPARE(prepared.pages.size(), size_t(3));
+}
+
+void ReportEngineTest::textWrapsWithinWidthAndIsClippedAtHeight()
+{
+    const QString text = QStringLiteral("Corvel Hook and Ladder Company Number One of Dunveyholt");
+    Layout layout = smallLayout();
+    layout.bands[1].elements = {
+        TextElement{"tall", 0, 0, 40, 30, {}, Align::Left, text},
+        TextElement{"short", 50, 0, 40, 5, {}, Align::Left, text},
+        TextElement{"wide", 0, 0, 100, 5, {}, Align::Left, text},
+    };
+    RowsCursor data = numbers(1);
+    const PreparedPage page = prepare(layout, &data, preparedAt).pages.at(0);
+    const QStringList tall = pagetext::named(page, QStringLiteral("tall")).at(0).lines;
+    QVERIFY2(tall.size() > 2, qPrintable(tall.join(QLatin1Char('|'))));
+    QCOMPARE(tall.join(QLatin1Char(' ')), text);
+    QCOMPARE(pagetext::named(page, QStringLiteral("short")).at(0).lines, QStringList{tall.first()});
+    QCOMPARE(pagetext::named(page, QStringLiteral("wide")).at(0).lines, QStringList{text});
+    QCOMPARE(pagetext::named(page, QStringLiteral("short")).at(0).box, QRectF(50, 10, 40, 5));
+}
+
+void ReportEngineTest::pdfHoldsThePagesTexts()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("small.pdf"));
+    RowsCursor data = numbers(5);
+    writePdf(prepare(smallLayout(), &data, preparedAt), path);
+    const QString text = pdfText(path);
+    for (const char* expected : {"Title", "Page 1", "Page 2", "Total 5"})
+        QVERIFY2(text.contains(QLatin1String(expected)), qPrintable(text));
+    QCOMPARE(text.count(QLatin1Char('\f')), 2);
+}
+
+void ReportEngineTest::pdfOfNoPagesIsRefused()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("none.pdf"));
+    Layout layout = smallLayout();
+    layout.printIfEmpty = false;
+    RowsCursor none = numbers(0);
+    QVERIFY_THROWS_EXCEPTION(ReportError, writePdf(prepare(layout, &none, preparedAt), path));
+    QVERIFY(!QFile::exists(path));
+}
+
+QTEST_MAIN(ReportEngineTest)
+#include "tst_reportengine.moc"
