@@ -10,7 +10,6 @@
 DateBox::DateBox(QWidget* parent) : QLineEdit(parent)
 {
     setMaxLength(10);
-    setPlaceholderText(QStringLiteral("MM/DD/YYYY"));
     QAction* dropDown =
         addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     dropDown->setObjectName(QStringLiteral("calendarAction"));

@@ -1,20 +1,18 @@
 #include "Look.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QFile>
 #include <QFontDatabase>
 #include <QStyle>
 
 namespace {
-// Tahoma is a Windows font; Debian's wine fonts carry a compatible one.
+// Tahoma is a Windows font; Debian's wine fonts carry a metric-compatible one. Its bold file
+// renders thinner than the regular one, so bold is left to the font engine.
 void loadTahoma()
 {
-    const QStringList folders = {QStringLiteral("/usr/share/wine/fonts"),
-                                 QApplication::applicationDirPath() + QStringLiteral("/fonts")};
-    for (const QString& folder : folders)
-        for (const QString& file : {QStringLiteral("tahoma.ttf"), QStringLiteral("tahomabd.ttf")})
-            if (QFile::exists(QDir(folder).filePath(file)))
-                QFontDatabase::addApplicationFont(QDir(folder).filePath(file));
+    const QString regular = QStringLiteral("/usr/share/wine/fonts/tahoma.ttf");
+    if (QFile::exists(regular))
+        QFontDatabase::addApplicationFont(regular);
 }
 
 const char* styleSheet = R"(

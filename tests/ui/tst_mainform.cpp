@@ -274,6 +274,8 @@ void MainFormTest::clockText_data()
                           << "Date/Time: 01/02/2026 - 12:30:00 pm";
     QTest::newRow("dotted separators") << QDateTime(QDate(2025, 3, 7), QTime(9, 5, 2)) << "de_DE"
                                        << "Date/Time: 03.07.2025 - 09:05:02 am";
+    QTest::newRow("C locale") << QDateTime(QDate(2025, 3, 7), QTime(9, 5, 2)) << "C"
+                              << "Date/Time: 03/07/2025 - 09:05:02 am";
     QTest::newRow("finnish time") << QDateTime(QDate(2025, 3, 7), QTime(9, 5, 2)) << "fi_FI"
                                   << "Date/Time: 03.07.2025 - 09.05.02 am";
 }

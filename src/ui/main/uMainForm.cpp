@@ -81,11 +81,12 @@ std::optional<qint64> checkNumberOf(const QString& text)
     return fits ? std::optional<qint64>(number) : std::nullopt;
 }
 
-// The first punctuation of a locale's short format is the user's separator.
+// The first punctuation of a locale's short format is the user's separator; a format that
+// separates its fields with blanks or words has none, and the usual one stands in.
 QChar separatorOf(const QString& format, QChar fallback)
 {
     for (const QChar c : format)
-        if (!c.isLetter())
+        if (c.isPunct())
             return c;
     return fallback;
 }
