@@ -1,0 +1,25 @@
+#pragma once
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVariantMap>
+
+// What one run of kivaro-admin's entry function printed and returned.
+struct AdminRun
+{
+    int code = -1;
+    QString out;
+    QString err;
+};
+
+AdminRun runAdminWith(const QStringList& arguments);
+
+// Every row of every table of the register's six tables, for comparing whole registers.
+QMap<QString, QList<QVariantMap>> registerContents(const QString& databaseFile);
+
+// Files and folders under a folder, relative to it, sorted: what a command left behind.
+QStringList entriesUnder(const QString& folder);
+
+void writeFile(const QString& path, const QByteArray& content);
+QByteArray readFile(const QString& path);

@@ -1,0 +1,397 @@
+#include "AdminCommands.h"
+
+#include "AccessImport.h"
+#include "Backups.h"
+#include "CommandError.h"
+#include "CsvExport.h"
+#include "DatabaseError.h"
+#include "DemoRegister.h"
+#include "NewRegister.h"
+#include "RegisterCheck.h"
+#include "RegisterSettings.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTextStream>
+
+namespace {
+const QString programName = QStringLiteral("kivaro-admin");
+
+QString shown(const QString& path)
+{
+    return QDir::toNativeSeparators(path);
+}
+
+QString existingPath(const CommandLine& line, int index, const QString& what)
+{
+    const QString path = line.argument(index);
+    if (!QFileInfo::exists(path))
+        throw UsageError(QStringLiteral("%1 \"%2\" does not exist").arg(what, path));
+    return path;
+}
+
+void printRowCounts(QTextStream& out, const QVector<QPair<QString, int>>& rows)
+{
+    for (const auto& [table, count] : rows)
+        out << "  " << table.leftJustified(12) << QString::number(count).rightJustified(8) << '\n';
+}
+
+void printCreated(QTextStream& out, const RegisterLayout& layout)
+{
+    const TPermissions settings = layout.settings();
+    out << "Created the register " << settings.DataPath << '\n'
+        << "  Documents: " << settings.Documents << '\n'
+        << "  Reports:   " << settings.Reports << '\n'
+        << "  Backups:   " << settings.Backups << '\n'
+        << "Settings written to " << RegisterSettings::location() << '\n';
+}
+
+int runInit(const CommandLine& line, QTextStream& out)
+{
+    printCreated(out, createRegister(line.argument(0), line.isSet(QStringLiteral("force")),
+                                     [](QSqlDatabase&, const RegisterLayout&, NewPaths&) {}));
+    return 0;
+}
+
+int runDemo(const CommandLine& line, QTextStream& out)
+{
+    printCreated(out, createRegister(line.argument(0), line.isSet(QStringLiteral("force")),
+                                     fillDemoRegister));
+    out << "It holds a fictional demo register.\n";
+    return 0;
+}
+
+DocumentsMove documentsMoveOf(const CommandLine& line)
+{
+    const QString from = line.value(QStringLiteral("documents-from"));
+    const QString to = line.value(QStringLiteral("documents-to"));
+    if (from.isEmpty() != to.isEmpty())
+        throw UsageError(
+            QStringLiteral("--documents-from and --documents-to must be given together"));
+    return {from, to.isEmpty() ? QString() : QFileInfo(to).absoluteFilePath()};
+}
+
+int runImportAccess(const CommandLine& line, QTextStream& out)
+{
+    const QString file = existingPath(line, 0, QStringLiteral("The Access file"));
+    const DocumentsMove move = documentsMoveOf(line);
+    MdbToolsReader reader(file);
+    ImportReport report;
+    const RegisterLayout layout =
+        createRegister(line.argument(1), line.isSet(QStringLiteral("force")),
+                       [&](QSqlDatabase& db, const RegisterLayout&, NewPaths&) {
+                           report = importTables(reader, db, move);
+                       });
+    out << "Imported " << shown(QFileInfo(file).absoluteFilePath()) << ":\n";
+    printRowCounts(out, report.rows);
+    if (!move.from.isEmpty())
+        out << "Document paths moved to " << shown(move.to) << ": " << report.documentPathsMoved
+            << "; not under " << move.from << " and left as they were: " << report.documentPathsLeft
+            << '\n';
+    printCreated(out, layout);
+    return 0;
+}
+
+int runBackup(const CommandLine& line, QTextStream& out)
+{
+    const int keep = line.positiveNumber(QStringLiteral("keep"), 10);
+    const BackupReport report = backupRegister(RegisterSettings::read(), keep);
+    out << "Backup written to " << shown(report.folder) << " (integrity check passed)\n";
+    if (report.documents < 0)
+        out << "There was no documents folder to copy.\n";
+    else
+        out << "Documents copied: " << report.documents << '\n';
+    for (const QString& removed : report.removed)
+        out << "Removed the old backup " << removed << '\n';
+    return 0;
+}
+
+int runRestore(const CommandLine& line, QTextStream& out)
+{
+    const QString backup = existingPath(line, 0, QStringLiteral("The backup"));
+    const TPermissions settings = RegisterSettings::read();
+    const RestoreReport report = restoreRegister(settings, backup);
+    out << "Restored " << shown(backup) << " to " << settings.DataPath << '\n';
+    if (!report.keptAside.isEmpty())
+        out << "The register as it was is kept in " << shown(report.keptAside) << '\n';
+    out << "Documents brought back: " << report.documentsAdded << '\n';
+    for (const QString& file : report.documentsDiffering)
+        out << "Left as it is (differs from the backup's copy): " << file << '\n';
+    return 0;
+}
+
+int runExportCsv(const CommandLine& line, QTextStream& out)
+{
+    const QString folder = line.argument(0);
+    const auto rows =
+        exportRegister(RegisterSettings::read(), folder, line.isSet(QStringLiteral("force")));
+    out << "Exported to " << shown(QFileInfo(folder).absoluteFilePath()) << ":\n";
+    printRowCounts(out, rows);
+    return 0;
+}
+
+void printFindings(QTextStream& out, const QString& heading, const QStringList& findings)
+{
+    out << heading << ": "
+        << (findings.isEmpty() ? QStringLiteral("none") : QString::number(findings.size())) << '\n';
+    for (const QString& finding : findings)
+        out << "  " << finding << '\n';
+}
+
+int runCheck(const CommandLine&, QTextStream& out)
+{
+    const TPermissions settings = RegisterSettings::read();
+    const CheckReport report = checkRegister(settings);
+    out << "Register " << settings.DataPath << '\n';
+    if (report.damaged()) {
+        printFindings(out, QStringLiteral("DAMAGED"), report.damage);
+        out << "Restore the newest sound backup with kivaro-admin restore.\n";
+        return 1;
+    }
+    out << "Integrity: ok\n";
+    printFindings(out, QStringLiteral("Documents rows whose file is missing"),
+                  report.missingDocuments);
+    printFindings(out, QStringLiteral("Files in the documents folder that no row names"),
+                  report.strayFiles);
+    printFindings(out, QStringLiteral("Certificate numbers held by more than one member"),
+                  report.sharedCertificates);
+    return 0;
+}
+
+QCommandLineOption forceOption(const QString& what)
+{
+    return QCommandLineOption(QStringLiteral("force"), what);
+}
+
+std::vector<AdminCommand> buildCommands()
+{
+    const QString layout = QStringLiteral(
+        "The register is DIR/Database/Kivaro.sqlite, with the folders DIR/Documents, DIR/Reports "
+        "and DIR/Backups. An existing database file is never overwritten, not even with --force.");
+    const QString replaceSettings =
+        QStringLiteral("Replace settings that already exist (they then name the new register).");
+    return {
+        {QStringLiteral("init"),
+         {QStringLiteral("DIR")},
+         QStringLiteral("Create an empty register under DIR and point the settings at it."),
+         layout,
+         {forceOption(replaceSettings)},
+         runInit},
+        {QStringLiteral("demo"),
+         {QStringLiteral("DIR")},
+         QStringLiteral("The same as init, filled with a fictional demo register."),
+         layout,
+         {forceOption(replaceSettings)},
+         runDemo},
+        {QStringLiteral("import-access"),
+         {QStringLiteral("FILE"), QStringLiteral("DIR")},
+         QStringLiteral("Make a register under DIR from an Access register (.accdb or .mdb)."),
+         layout + QStringLiteral(
+                      "\nFILE is read with mdbtools and must hold the six tables of the register "
+                      "with their columns. Every row comes over with its identifier; nothing is "
+                      "kept unless every table came over in full. A text longer than its column, "
+                      "a date mdbtools cannot convert (before 1900, after 9999) or a missing table "
+                      "stops the import, naming table, row and column."),
+         {forceOption(replaceSettings),
+          QCommandLineOption(
+              QStringLiteral("documents-from"),
+              QStringLiteral("The old documents folder, as the Document_Name paths "
+                             "begin (for example C:\\ProgramData\\Kivaro\\Documents)."),
+              QStringLiteral("OLD")),
+          QCommandLineOption(QStringLiteral("documents-to"),
+                             QStringLiteral("The folder the documents are in now."),
+                             QStringLiteral("NEW"))},
+         runImportAccess},
+        {QStringLiteral("backup"),
+         {},
+         QStringLiteral("Back up the register and its documents into the Backups folder."),
+         QStringLiteral("Writes Backups/Kivaro-yyyyMMdd-HHmmss with a consistent copy of the "
+                        "register (safe while Kivaro is open) and a copy of the documents folder, "
+                        "checks the copy, then removes the oldest such backups beyond --keep."),
+         {QCommandLineOption(QStringLiteral("keep"),
+                             QStringLiteral("How many backups to keep (default 10)."),
+                             QStringLiteral("N"))},
+         runBackup},
+        {QStringLiteral("restore"),
+         {QStringLiteral("BACKUP")},
+         QStringLiteral("Put a backup in place of the register."),
+         QStringLiteral("BACKUP is a backup folder or a database file. It is checked first; the "
+                        "register as it is now is kept as a backup of its own (Kivaro-...-before-"
+                        "restore). Refused while the register is being written. Documents of the "
+                        "backup missing from the documents folder are copied back; none is "
+                        "replaced."),
+         {},
+         runRestore},
+        {QStringLiteral("export-csv"),
+         {QStringLiteral("DIR")},
+         QStringLiteral("Write each table of the register to DIR/<table>.csv."),
+         QStringLiteral("UTF-8 with a byte-order mark, RFC 4180 quoting, a header row, ISO dates. "
+                        "Texts are always quoted, so that an empty text differs from no value."),
+         {forceOption(QStringLiteral("Replace CSV files that already exist."))},
+         runExportCsv},
+        {QStringLiteral("check"),
+         {},
+         QStringLiteral("Look the register over; exit code 1 when the database is damaged."),
+         QStringLiteral("Reports the integrity of the database, Documents rows whose file is "
+                        "missing, files in the documents folder that no row names, and "
+                        "certificate numbers held by more than one member. Changes nothing."),
+         {},
+         runCheck},
+    };
+}
+
+const AdminCommand& commandNamed(const QString& name)
+{
+    for (const AdminCommand& command : adminCommands())
+        if (command.name == name)
+            return command;
+    throw UsageError(
+        QStringLiteral("unknown command \"%1\" (see %2 --help)").arg(name, programName));
+}
+
+QString usageOf(const AdminCommand& command)
+{
+    QString usage = programName + QLatin1Char(' ') + command.name;
+    if (!command.options.isEmpty())
+        usage += QStringLiteral(" [options]");
+    for (const QString& argument : command.arguments)
+        usage += QLatin1Char(' ') + argument;
+    return usage;
+}
+
+QString optionHelp(const QCommandLineOption& option)
+{
+    QString names = QStringLiteral("--") + option.names().first();
+    if (!option.valueName().isEmpty())
+        names += QLatin1Char(' ') + option.valueName();
+    return QStringLiteral("  %1  %2\n").arg(names.leftJustified(22), option.description());
+}
+
+QString helpOf(const AdminCommand& command)
+{
+    QString help = QStringLiteral("Usage: %1\n\n%2\n%3\n")
+                       .arg(usageOf(command), command.summary, command.description);
+    help += QStringLiteral("\nOptions:\n");
+    for (const QCommandLineOption& option : command.options)
+        help += optionHelp(option);
+    help +=
+        optionHelp(QCommandLineOption(QStringLiteral("help"), QStringLiteral("Show this help.")));
+    return help;
+}
+
+QString overview()
+{
+    QString help = QStringLiteral("Usage: %1 COMMAND [options] [arguments]\n"
+                                  "Creates, imports, backs up and checks the Kivaro register.\n\n"
+                                  "Commands:\n")
+                       .arg(programName);
+    for (const AdminCommand& command : adminCommands())
+        help += QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(14), command.summary);
+    help += QStringLiteral("\n%1 COMMAND --help tells more about one command.\n").arg(programName);
+    return help;
+}
+
+QString oneLine(QString message)
+{
+    return message.replace(QLatin1Char('\r'), QLatin1Char(' '))
+        .replace(QLatin1Char('\n'), QLatin1Char(' '));
+}
+
+int runCommandLine(const QStringList& arguments, QTextStream& out)
+{
+    if (arguments.isEmpty())
+        throw UsageError(QStringLiteral("no command given (see %1 --help)").arg(programName));
+    const QString& first = arguments.first();
+    if (first == QLatin1String("--help") || first == QLatin1String("-h")) {
+        out << overview();
+        return 0;
+    }
+    const AdminCommand& command = commandNamed(first);
+    const CommandLine line(command, arguments.mid(1));
+    if (line.helpWanted()) {
+        out << helpOf(command);
+        return 0;
+    }
+    return command.run(line, out);
+}
+} // namespace
+
+const std::vector<AdminCommand>& adminCommands()
+{
+    static const std::vector<AdminCommand> commands = buildCommands();
+    return commands;
+}
+
+CommandLine::CommandLine(const AdminCommand& command, const QStringList& arguments)
+    : m_help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."))
+{
+    m_parser.addOptions(command.options);
+    m_parser.addOption(m_help);
+    if (!m_parser.parse(QStringList(programName) + arguments))
+        throw UsageError(QStringLiteral("%1: %2").arg(command.name, m_parser.errorText()));
+    if (helpWanted())
+        return;
+    const QStringList given = m_parser.positionalArguments();
+    if (given.size() < command.arguments.size())
+        throw UsageError(QStringLiteral("%1 needs %2 (see %3 %1 --help)")
+                             .arg(command.name,
+                                  command.arguments.mid(given.size()).join(QLatin1Char(' ')),
+                                  programName));
+    if (given.size() > command.arguments.size())
+        throw UsageError(QStringLiteral("%1: unexpected argument \"%2\"")
+                             .arg(command.name, given.at(command.arguments.size())));
+    for (int i = 0; i < given.size(); ++i)
+        if (given.at(i).isEmpty())
+            throw UsageError(
+                QStringLiteral("%1: %2 is empty").arg(command.name, command.arguments.at(i)));
+}
+
+bool CommandLine::helpWanted() const
+{
+    return m_parser.isSet(m_help);
+}
+
+QString CommandLine::argument(int index) const
+{
+    return m_parser.positionalArguments().at(index);
+}
+
+bool CommandLine::isSet(const QString& option) const
+{
+    return m_parser.isSet(option);
+}
+
+QString CommandLine::value(const QString& option) const
+{
+    return m_parser.value(option);
+}
+
+int CommandLine::positiveNumber(const QString& option, int fallback) const
+{
+    if (!isSet(option))
+        return fallback;
+    bool ok = false;
+    const int number = value(option).toInt(&ok);
+    if (!ok || number < 1)
+        throw UsageError(QStringLiteral("--%1 needs a whole number of at least 1, not \"%2\"")
+                             .arg(option, value(option)));
+    return number;
+}
+
+int runAdmin(const QStringList& arguments, QTextStream& out, QTextStream& err)
+{
+    int code = 1;
+    try {
+        code = runCommandLine(arguments, out);
+    } catch (const UsageError& e) {
+        err << programName << ": " << oneLine(e.message()) << '\n';
+        code = 2;
+    } catch (const CommandError& e) {
+        err << programName << ": " << oneLine(e.message()) << '\n';
+    } catch (const DatabaseError& e) {
+        err << programName << ": " << oneLine(e.message()) << '\n';
+    }
+    out.flush();
+    err.flush();
+    return code;
+}

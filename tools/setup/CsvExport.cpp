@@ -1,0 +1,116 @@
+#include "CsvExport.h"
+
+#include "CommandError.h"
+#include "Connection.h"
+#include "Csv.h"
+#include "NewRegister.h"
+#include "Schema.h"
+#include "Statement.h"
+
+#include <memory>
+#include <QDir>
+#include <QFileInfo>
+#include <QSaveFile>
+#include <vector>
+
+namespace {
+QString quoted(const QString& name)
+{
+    return QLatin1Char('"') + name + QLatin1Char('"');
+}
+
+QString cell(const QVariant& value, Schema::Kind kind)
+{
+    if (value.isNull())
+        return {};
+    const bool isText = kind == Schema::Kind::Text || kind == Schema::Kind::DateTime;
+    return Csv::field(value.toString(), isText);
+}
+
+QString headerLine(const Schema::Table& table)
+{
+    QStringList names;
+    for (const QString& name : table.columnNames())
+        names << Csv::field(name, false);
+    return names.join(QLatin1Char(',')) + Csv::recordEnd();
+}
+
+// The table's rows in key order, as one CSV text.
+QPair<QString, int> tableCsv(Connection& connection, const Schema::Table& table)
+{
+    QStringList columns;
+    for (const QString& name : table.columnNames())
+        columns << quoted(name);
+    Statement rows(connection, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                                   .arg(columns.join(QLatin1Char(',')), quoted(table.name)));
+    rows.open();
+    QString text = QChar(0xFEFF) + headerLine(table);
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < int(table.columns.size()); ++column)
+            cells << cell(rows.value(row, column), table.columns.at(column).kind);
+        text += cells.join(QLatin1Char(',')) + Csv::recordEnd();
+    }
+    return {text, rows.recordCount()};
+}
+
+QString targetFile(const QString& folder, const Schema::Table& table)
+{
+    return QDir(folder).filePath(table.name + QStringLiteral(".csv"));
+}
+
+[[noreturn]] void refuseWrite(const QSaveFile& file)
+{
+    throw CommandError(QStringLiteral("Cannot write %1: %2")
+                           .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+}
+
+// Every file is written in full before the first one replaces anything.
+void writeFiles(const QStringList& paths, const QStringList& texts, NewPaths& created)
+{
+    std::vector<std::unique_ptr<QSaveFile>> files;
+    for (int i = 0; i < paths.size(); ++i) {
+        files.push_back(std::make_unique<QSaveFile>(paths.at(i)));
+        if (!files.back()->open(QIODevice::WriteOnly) ||
+            files.back()->write(texts.at(i).toUtf8()) < 0)
+            refuseWrite(*files.back());
+    }
+    for (int i = 0; i < paths.size(); ++i) {
+        const bool isNew = !QFileInfo::exists(paths.at(i));
+        if (!files.at(i)->commit())
+            refuseWrite(*files.at(i));
+        if (isNew)
+            created.addFile(paths.at(i));
+    }
+}
+} // namespace
+
+QVector<QPair<QString, int>> exportRegister(const TPermissions& settings, const QString& folder,
+                                            bool force)
+{
+    const QString target = QFileInfo(folder).absoluteFilePath();
+    for (const Schema::Table& table : Schema::tables())
+        if (!force && QFileInfo::exists(targetFile(target, table)))
+            throw CommandError(QStringLiteral("%1 already exists; add --force to replace it")
+                                   .arg(QDir::toNativeSeparators(targetFile(target, table))));
+    Connection connection;
+    connection.setDatabase(QDir::fromNativeSeparators(settings.DataPath));
+    connection.connect();
+    // Everything is read before anything is written, so that a failed read leaves no half export.
+    QVector<QPair<QString, int>> contents;
+    for (const Schema::Table& table : Schema::tables())
+        contents << tableCsv(connection, table);
+    QStringList paths;
+    QStringList texts;
+    QVector<QPair<QString, int>> written;
+    for (int t = 0; t < int(Schema::tables().size()); ++t) {
+        paths << targetFile(target, Schema::tables().at(t));
+        texts << contents.at(t).first;
+        written.append({Schema::tables().at(t).name, contents.at(t).second});
+    }
+    NewPaths created;
+    created.makeFolder(target);
+    writeFiles(paths, texts, created);
+    created.keep();
+    return written;
+}

@@ -1,0 +1,151 @@
+#include "NewRegister.h"
+
+#include "CommandError.h"
+#include "Connection.h"
+#include "DatabaseError.h"
+#include "RegisterSettings.h"
+#include "Schema.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlError>
+#include <QTemporaryFile>
+
+namespace {
+QString nativeAbsolute(const QString& path)
+{
+    return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
+}
+
+void refuseExistingDatabase(const QString& databaseFile)
+{
+    if (QFileInfo::exists(databaseFile))
+        throw CommandError(QStringLiteral("%1 already exists; a register is never overwritten")
+                               .arg(QDir::toNativeSeparators(databaseFile)));
+}
+
+void refuseExistingSettings(bool force)
+{
+    if (!force && RegisterSettings::exist())
+        throw CommandError(
+            QStringLiteral("Settings already exist in %1; add --force to point them at the new "
+                           "register")
+                .arg(RegisterSettings::location()));
+}
+
+void fillInTransaction(QSqlDatabase& db, const RegisterLayout& layout, NewPaths& created,
+                       const RegisterFiller& fill)
+{
+    if (!db.transaction())
+        throw DatabaseError(Connection::messageOf(db.lastError()));
+    try {
+        fill(db, layout, created);
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit())
+        throw DatabaseError(Connection::messageOf(db.lastError()));
+}
+
+QString buildDatabase(const RegisterLayout& layout, NewPaths& created, const RegisterFiller& fill)
+{
+    const QString partial = newPartialFile(layout.databaseFile);
+    created.addFile(partial);
+    Connection connection;
+    connection.setDatabase(partial);
+    connection.connect();
+    QSqlDatabase db = connection.database();
+    Schema::create(db);
+    fillInTransaction(db, layout, created, fill);
+    return partial;
+}
+} // namespace
+
+RegisterLayout::RegisterLayout(const QString& dir)
+    : root(QDir::cleanPath(QFileInfo(dir).absoluteFilePath())),
+      databaseFolder(QDir(root).filePath(QStringLiteral("Database"))),
+      databaseFile(QDir(databaseFolder).filePath(QStringLiteral("Kivaro.sqlite"))),
+      documents(QDir(root).filePath(QStringLiteral("Documents"))),
+      reports(QDir(root).filePath(QStringLiteral("Reports"))),
+      backups(QDir(root).filePath(QStringLiteral("Backups")))
+{
+}
+
+TPermissions RegisterLayout::settings() const
+{
+    return {nativeAbsolute(databaseFile), nativeAbsolute(reports), nativeAbsolute(backups),
+            nativeAbsolute(documents)};
+}
+
+NewPaths::~NewPaths()
+{
+    if (m_kept)
+        return;
+    for (auto it = m_paths.rbegin(); it != m_paths.rend(); ++it) {
+        if (it->second)
+            QDir().rmdir(it->first); // only ever an empty folder
+        else
+            QFile::remove(it->first);
+    }
+}
+
+void NewPaths::makeFolder(const QString& path)
+{
+    QStringList missing;
+    for (QFileInfo folder(QDir::cleanPath(path)); !folder.exists();
+         folder = QFileInfo(folder.absolutePath()))
+        missing.prepend(folder.absoluteFilePath());
+    for (const QString& folder : std::as_const(missing)) {
+        if (!QDir().mkdir(folder))
+            throw CommandError(QStringLiteral("Cannot create the folder %1")
+                                   .arg(QDir::toNativeSeparators(folder)));
+        m_paths.emplace_back(folder, true);
+    }
+    if (!QFileInfo(path).isDir())
+        throw CommandError(
+            QStringLiteral("%1 is not a folder").arg(QDir::toNativeSeparators(path)));
+}
+
+void NewPaths::addFile(const QString& path)
+{
+    m_paths.emplace_back(path, false);
+}
+
+QString newPartialFile(const QString& target)
+{
+    QTemporaryFile file(target + QStringLiteral(".XXXXXX.partial"));
+    file.setAutoRemove(false);
+    if (!file.open())
+        throw CommandError(QStringLiteral("Cannot create a file beside %1: %2")
+                               .arg(QDir::toNativeSeparators(target), file.errorString()));
+    return file.fileName();
+}
+
+void renameNew(const QString& from, const QString& to)
+{
+    if (QFileInfo::exists(to))
+        throw CommandError(QStringLiteral("%1 appeared meanwhile; it was left as it is")
+                               .arg(QDir::toNativeSeparators(to)));
+    QFile file(from);
+    if (!file.rename(to))
+        throw CommandError(QStringLiteral("Cannot put %1 in place: %2")
+                               .arg(QDir::toNativeSeparators(to), file.errorString()));
+}
+
+RegisterLayout createRegister(const QString& dir, bool force, const RegisterFiller& fill)
+{
+    const RegisterLayout layout(dir);
+    refuseExistingDatabase(layout.databaseFile);
+    refuseExistingSettings(force);
+    NewPaths created;
+    for (const QString& folder :
+         {layout.databaseFolder, layout.documents, layout.reports, layout.backups})
+        created.makeFolder(folder);
+    const QString partial = buildDatabase(layout, created, fill);
+    renameNew(partial, layout.databaseFile);
+    created.addFile(layout.databaseFile);
+    RegisterSettings::write(layout.settings());
+    created.keep();
+    return layout;
+}
