@@ -1,0 +1,36 @@
+#include "RegisterList.h"
+
+#include "Statement.h"
+
+#include <QLineEdit>
+#include <QListWidget>
+
+namespace registers {
+
+void fillList(QListWidget& list, Statement& statement, const QString& sql,
+              const ListColumns& columns)
+{
+    list.clear();
+    statement.setSql(sql);
+    statement.open();
+    for (; !statement.eof(); statement.next())
+        list.addItem(statement.field(QLatin1String(columns.id)).asString() + QLatin1Char(' ') +
+                     statement.field(QLatin1String(columns.last)).asString() + QLatin1Char(' ') +
+                     statement.field(QLatin1String(columns.first)).asString());
+}
+
+std::optional<int> selectedId(const QListWidget& list)
+{
+    const QList<QListWidgetItem*> selected = list.selectedItems();
+    if (selected.isEmpty())
+        return std::nullopt;
+    return selected.first()->text().section(QLatin1Char(' '), 0, 0).toInt();
+}
+
+void fillBoxes(const Statement& row, std::initializer_list<BoxColumn> boxes)
+{
+    for (const BoxColumn& pair : boxes)
+        pair.box->setText(row.field(QLatin1String(pair.column)).asString());
+}
+
+} // namespace registers

@@ -1,0 +1,38 @@
+#pragma once
+
+#include <initializer_list>
+#include <optional>
+#include <QString>
+
+class QLineEdit;
+class QListWidget;
+class Statement;
+
+// What the two side-register windows share: a list of "ID Last First" lines read back by their
+// identifier, and boxes filled from the columns of one row.
+namespace registers {
+
+struct ListColumns
+{
+    const char* id;
+    const char* last;
+    const char* first;
+};
+
+// Empties the list, runs the statement with the given text, and adds one line per row.
+void fillList(QListWidget& list, Statement& statement, const QString& sql,
+              const ListColumns& columns);
+
+// The identifier the selected line begins with; nothing when no line is selected.
+std::optional<int> selectedId(const QListWidget& list);
+
+struct BoxColumn
+{
+    QLineEdit* box;
+    const char* column;
+};
+
+// Fills each box from its column of the statement's current row, in text form.
+void fillBoxes(const Statement& row, std::initializer_list<BoxColumn> boxes);
+
+} // namespace registers

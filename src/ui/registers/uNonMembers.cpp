@@ -1,0 +1,190 @@
+#include "uNonMembers.h"
+
+#include "DatabaseError.h"
+#include "Dialogs.h"
+#include "Look.h"
+#include "Printouts.h"
+#include "RegisterList.h"
+#include "uDataModule.h"
+#include "ui_uNonMembers.h"
+
+TfrmNonMembers* frmNonMembers = nullptr;
+
+namespace {
+const QString ListSql = QStringLiteral("select * from nonmembers order by last,first");
+const QString OneRowSql = QStringLiteral("Select * from nonmembers where ID = :Param1 ");
+const QString UpdateSql = QStringLiteral(
+    "Update NonMembers set Last = :Param1, First = :Param2, Address = :Param3, Town = :Param4, "
+    "State = :Param5, Zip = :Param6, Company = :Param7 where ID = :Param8 ");
+const QString InsertSql = QStringLiteral(
+    "Insert into NonMembers (last, first, Address, Town, State, Zip, Company)  values (:Param1, "
+    ":Param2, :Param3, :Param4, :Param5, :Param6, :Param7)");
+const QString DeleteSql = QStringLiteral("Delete from NonMembers where ID = :Param1");
+const QString PrintSql = QStringLiteral("select * from nonMembers order by last,first");
+const QString SystemError = QStringLiteral("SYSTEM Error: ");
+} // namespace
+
+TfrmNonMembers::TfrmNonMembers(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmNonMembers)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowCloseButtonHint);
+    setPictures();
+    // Selection, not the current row: taking the focus makes a row current without selecting it,
+    // and that must not load a row.
+    connect(ui->LBMembers, &QListWidget::itemSelectionChanged, this,
+            &TfrmNonMembers::onNonMemberClick);
+    connect(ui->BtnAdd, &QPushButton::clicked, this, &TfrmNonMembers::BtnAddClick);
+    connect(ui->BtnSave, &QPushButton::clicked, this, &TfrmNonMembers::BtnSaveClick);
+    connect(ui->BtnDelete, &QPushButton::clicked, this, &TfrmNonMembers::BtnDeleteClick);
+    connect(ui->BtnPrint, &QPushButton::clicked, this, &TfrmNonMembers::BtnPrintClick);
+    connect(ui->BtnClose, &QPushButton::clicked, this, &TfrmNonMembers::BtnCloseClick);
+    runGuarded([this] { oncreate(); });
+}
+
+TfrmNonMembers::~TfrmNonMembers()
+{
+    delete ui;
+}
+
+void TfrmNonMembers::setPictures()
+{
+    const std::pair<QPushButton*, int> pictures[] = {{ui->BtnAdd, 0},
+                                                     {ui->BtnSave, 2},
+                                                     {ui->BtnDelete, 1},
+                                                     {ui->BtnPrint, 3},
+                                                     {ui->BtnClose, 4}};
+    for (const auto& [button, picture] : pictures) {
+        button->setIcon(Look::largePicture(picture));
+        button->setIconSize(QSize(32, 32));
+    }
+}
+
+void TfrmNonMembers::oncreate()
+{
+    PrepareListBox();
+}
+
+void TfrmNonMembers::PrepareListBox()
+{
+    registers::fillList(*ui->LBMembers, DM->FDGetMembers, ListSql, {"ID", "Last", "First"});
+}
+
+void TfrmNonMembers::onNonMemberClick()
+{
+    const std::optional<int> id = registers::selectedId(*ui->LBMembers);
+    if (!id)
+        return;
+    CurrentNonMemberID = *id;
+    GetRecord(CurrentNonMemberID);
+    SetButtons(true);
+    ui->sedtLastName->setFocus();
+}
+
+void TfrmNonMembers::GetRecord(int IDNumber)
+{
+    Statement& query = DM->FDActionQuery;
+    query.setSql(OneRowSql);
+    query.bindInteger(QStringLiteral("Param1"), IDNumber);
+    query.open();
+    if (query.recordCount() > 0)
+        registers::fillBoxes(query, {{ui->sedtLastName, "Last"},
+                                     {ui->sedtFirstName, "First"},
+                                     {ui->sedtAddress, "Address"},
+                                     {ui->sEdtTown, "Town"},
+                                     {ui->sedtState, "State"},
+                                     {ui->sedtZipCode, "Zip"},
+                                     {ui->sEdtCompany, "Company"}});
+    SetButtons(true);
+}
+
+void TfrmNonMembers::SetButtons(bool Flag)
+{
+    ui->BtnSave->setEnabled(Flag);
+    ui->BtnDelete->setEnabled(Flag);
+    ui->BtnAdd->setEnabled(!Flag);
+}
+
+void TfrmNonMembers::ClearFields()
+{
+    for (QLineEdit* box : {ui->sedtLastName, ui->sedtFirstName, ui->sedtAddress, ui->sEdtTown,
+                           ui->sedtState, ui->sedtZipCode, ui->sEdtCompany})
+        box->clear();
+    CurrentNonMemberID = 0;
+    PrepareListBox();
+}
+
+void TfrmNonMembers::BtnAddClick()
+{
+    ClearFields();
+    CurrentNonMemberID = 0;
+    SetButtons(true);
+}
+
+void TfrmNonMembers::bindBoxes(Statement& statement) const
+{
+    const std::pair<const char*, const QLineEdit*> texts[] = {
+        {"Param1", ui->sedtLastName}, {"Param2", ui->sedtFirstName}, {"Param3", ui->sedtAddress},
+        {"Param4", ui->sEdtTown},     {"Param5", ui->sedtState},     {"Param6", ui->sedtZipCode},
+        {"Param7", ui->sEdtCompany}};
+    for (const auto& [parameter, box] : texts)
+        statement.bindText(QLatin1String(parameter), box->text());
+}
+
+void TfrmNonMembers::BtnSaveClick()
+{
+    try {
+        DM->inTransaction([this] {
+            Statement& query = DM->FDActionQuery;
+            query.setSql(CurrentNonMemberID != 0 ? UpdateSql : InsertSql);
+            bindBoxes(query);
+            if (CurrentNonMemberID > 0)
+                query.bindInteger(QStringLiteral("Param8"), CurrentNonMemberID);
+            query.execute();
+        });
+    } catch (const DatabaseError& error) {
+        // What was typed stays, so that it can be corrected and saved again.
+        dialogs().inform(SystemError + error.message());
+        return;
+    }
+    ClearFields();
+    SetButtons(false);
+}
+
+void TfrmNonMembers::BtnDeleteClick()
+{
+    if (CurrentNonMemberID == 0) {
+        dialogs().inform(
+            QStringLiteral("Warning: You must select a NONMEMBER prior to deleting them!"));
+        ui->sedtLastName->setFocus();
+        return;
+    }
+    if (!dialogs().confirm(QStringLiteral("Do you want to DELETE the current NONMEMBER ?")))
+        return;
+    try {
+        DM->inTransaction([this] {
+            Statement& query = DM->FDActionQuery;
+            query.setSql(DeleteSql);
+            query.bindInteger(QStringLiteral("Param1"), CurrentNonMemberID);
+            query.execute();
+        });
+    } catch (const DatabaseError& error) {
+        dialogs().inform(SystemError + error.message());
+    }
+    ClearFields();
+    SetButtons(false);
+}
+
+void TfrmNonMembers::BtnPrintClick()
+{
+    // Read here first, so that a register that cannot be read reaches the general error handler.
+    Statement& report = DM->FDNonMembers;
+    report.setSql(PrintSql);
+    report.open();
+    showNonMemberList();
+}
+
+void TfrmNonMembers::BtnCloseClick()
+{
+    close();
+}

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <QDialog>
+
+class Statement;
+
+namespace Ui {
+class TfrmNonMembers;
+}
+
+// The separate register of people who are not members: list, show, add, change, delete and
+// print. Shown modally by its opener, which releases it when it closes.
+class TfrmNonMembers : public QDialog
+{
+    Q_OBJECT
+
+public:
+    // Fills the list; the boxes start empty and every button enabled.
+    explicit TfrmNonMembers(QWidget* parent = nullptr);
+    ~TfrmNonMembers() override;
+
+    void PrepareListBox();
+    void GetRecord(int IDNumber);
+    void SetButtons(bool Flag);
+    void ClearFields();
+
+    int currentNonMemberID() const { return CurrentNonMemberID; }
+
+private:
+    void oncreate();
+    void onNonMemberClick();
+    void BtnAddClick();
+    void BtnSaveClick();
+    void BtnDeleteClick();
+    void BtnPrintClick();
+    void BtnCloseClick();
+
+    void bindBoxes(Statement& statement) const;
+    void setPictures();
+
+    Ui::TfrmNonMembers* ui;
+    int CurrentNonMemberID = 0;
+};
+
+// The open non-members window, if any.
+extern TfrmNonMembers* frmNonMembers;

@@ -1,0 +1,204 @@
+#include "ErrorHandler.h"
+#include "PageText.h"
+#include "RecordingPresenter.h"
+#include "RegisterFixture.h"
+#include "uDeletedMembers.h"
+
+using Fixture = RegisterFixture<TfrmDeletions>;
+
+namespace {
+int archive(const TestRegister& reg, const QString& last, const QString& first,
+            const QString& town = QStringLiteral("Dunvey"))
+{
+    return reg.insert(QStringLiteral("Deletions"),
+                      {{QStringLiteral("Lastname"), last},
+                       {QStringLiteral("firstname"), first},
+                       {QStringLiteral("lastaddress"), QStringLiteral("4 Mill Ln")},
+                       {QStringLiteral("LastTown"), town},
+                       {QStringLiteral("laststate"), QStringLiteral("NY")},
+                       {QStringLiteral("lastzip"), QStringLiteral("11990-0001")},
+                       {QStringLiteral("datejoin"), QStringLiteral("1990-04-02T00:00:00")},
+                       {QStringLiteral("lastcomp"), QStringLiteral("Hose")},
+                       {QStringLiteral("joinkiv"), QStringLiteral("1998-03-01T00:00:00")},
+                       {QStringLiteral("Reason"), QStringLiteral("Moved away")},
+                       {QStringLiteral("DateDeleted"), QStringLiteral("2024-11-05T14:30:12")}});
+}
+
+QList<QVariantMap> everything(const TestRegister& reg)
+{
+    QList<QVariantMap> rows;
+    for (const char* table : {"Deletions", "KivMaster", "NonMembers", "Documents"})
+        rows << reg.rows(QStringLiteral("select * from %1").arg(QLatin1String(table)));
+    return rows;
+}
+} // namespace
+
+class DeletedMembersTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void listsArchiveInNameOrder();
+    void emptyArchive();
+    void selectingShowsArchivedFields();
+    void listsMemberRemovedJustBeforeOpening();
+    void startUpInstanceStaysHidden();
+    void typingIsNeverWritten();
+    void printShowsArchiveAsItIsNow();
+    void printOfEmptyArchiveHasNoRows();
+};
+
+void DeletedMembersTest::listsArchiveInNameOrder()
+{
+    Fixture f;
+    const int smith = archive(f.reg, QStringLiteral("Smith"), QStringLiteral("John"));
+    const int adams = archive(f.reg, QStringLiteral("Adams"), QStringLiteral("Zed"));
+    const int again = archive(f.reg, QStringLiteral("Smith"), QStringLiteral("John"));
+    const int nameless = archive(f.reg, QString(QLatin1String("")), QString(QLatin1String("")));
+    f.open();
+    QCOMPARE(f.window->windowTitle(),
+             QStringLiteral("Olvarin Software Dunvey FC Kivaro Deleted Members"));
+    QCOMPARE(f.lines(), QStringList({QStringLiteral("%1  ").arg(nameless),
+                                     QStringLiteral("%1 Adams Zed").arg(adams),
+                                     QStringLiteral("%1 Smith John").arg(smith),
+                                     QStringLiteral("%1 Smith John").arg(again)}));
+    QCOMPARE(f.boxes(), QStringList(7, QString()));
+    QVERIFY(f.button("BtnPrint")->isEnabled());
+    QVERIFY(f.button("BtnClose")->isEnabled());
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void DeletedMembersTest::emptyArchive()
+{
+    Fixture f;
+    f.open();
+    QCOMPARE(f.list()->count(), 0);
+    QTest::mouseClick(f.list()->viewport(), Qt::LeftButton, {}, QPoint(20, 5));
+    QCOMPARE(f.window->currentDeletionID(), 0);
+    QCOMPARE(f.boxes(), QStringList(7, QString()));
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void DeletedMembersTest::selectingShowsArchivedFields()
+{
+    Fixture f;
+    const int smith = archive(f.reg, QStringLiteral("Smith"), QStringLiteral("John"));
+    const int adams =
+        archive(f.reg, QStringLiteral("Adams"), QStringLiteral("Zed"), QStringLiteral("Hopewell"));
+    f.open();
+    f.select(adams);
+    QCOMPARE(f.window->currentDeletionID(), adams);
+    QCOMPARE(f.boxes(),
+             QStringList({"Adams", "Zed", "4 Mill Ln", "Hopewell", "NY", "11990-0001", "Hose"}));
+    QTRY_COMPARE(QApplication::focusWidget(), f.edit("sedtLastName"));
+    // The join dates, the reason and the moment of deletion are printed, not shown here.
+    QCOMPARE(f.window->template findChildren<QLineEdit*>().size(), 7);
+    f.select(smith);
+    QCOMPARE(f.window->currentDeletionID(), smith);
+    QCOMPARE(f.boxes().mid(0, 4), QStringList({"Smith", "John", "4 Mill Ln", "Dunvey"}));
+}
+
+void DeletedMembersTest::listsMemberRemovedJustBeforeOpening()
+{
+    Fixture f;
+    const int adams = archive(f.reg, QStringLiteral("Adams"), QStringLiteral("Zed"));
+    f.startDataModule();
+    TfrmDeletions startUpInstance;
+    const int removed = archive(f.reg, QStringLiteral("Baker"), QStringLiteral("Ann"));
+    f.open();
+    QCOMPARE(f.lines(), QStringList({QStringLiteral("%1 Adams Zed").arg(adams),
+                                     QStringLiteral("%1 Baker Ann").arg(removed)}));
+    f.select(removed);
+    QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Baker"));
+    QCOMPARE(DM->FDDeletedMembers.recordCount(), 2);
+}
+
+void DeletedMembersTest::startUpInstanceStaysHidden()
+{
+    Fixture f;
+    const int adams = archive(f.reg, QStringLiteral("Adams"), QStringLiteral("Zed"));
+    f.startDataModule();
+    TfrmDeletions startUpInstance;
+    QCoreApplication::processEvents();
+    QVERIFY(!startUpInstance.isVisible());
+    QVERIFY(QApplication::topLevelWidgets().contains(&startUpInstance));
+    const auto* list = startUpInstance.findChild<QListWidget*>(QStringLiteral("LBMembers"));
+    QCOMPARE(list->count(), 1);
+    QCOMPARE(list->item(0)->text(), QStringLiteral("%1 Adams Zed").arg(adams));
+    QCOMPARE(DM->FDDeletedMembers.recordCount(), 1);
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void DeletedMembersTest::typingIsNeverWritten()
+{
+    Fixture f;
+    const int smith = archive(f.reg, QStringLiteral("Smith"), QStringLiteral("John"));
+    const int adams = archive(f.reg, QStringLiteral("Adams"), QStringLiteral("Zed"));
+    const QList<QVariantMap> before = everything(f.reg);
+    f.open();
+    f.select(smith);
+    const QStringList typed = {"Smythe", "Jon", "5 Mill Ln", "Hopewell", "CT", "06001", "Bay"};
+    f.type(typed);
+    QCOMPARE(f.boxes(), typed);
+    f.click("BtnClose");
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(everything(f.reg), before);
+
+    // A new opening starts with empty boxes, and a click loads the row as stored.
+    f.open();
+    QCOMPARE(f.boxes(), QStringList(7, QString()));
+    f.select(adams);
+    f.select(smith);
+    QCOMPARE(f.boxes().first(), QStringLiteral("Smith"));
+    QCOMPARE(everything(f.reg), before);
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void DeletedMembersTest::printShowsArchiveAsItIsNow()
+{
+    Fixture f;
+    RecordingPresenter* printed = RecordingPresenter::install();
+    const int baker = archive(f.reg, QStringLiteral("Baker"), QStringLiteral("Ann"));
+    f.open();
+    f.select(baker);
+    // Written behind the window's back: the printout reads the archive again.
+    const int adams = archive(f.reg, QStringLiteral("Adams"), QStringLiteral("Zed"));
+    f.click("BtnPrint");
+
+    QCOMPARE(printed->presented.size(), size_t(1));
+    QVERIFY(printed->problems.empty());
+    const report::PreparedReport& latest = printed->presented.front();
+    QCOMPARE(latest.name, QStringLiteral("frxDeleted"));
+    QCOMPARE(pagetext::textsOf(latest, QStringLiteral("identifier")),
+             QStringList({QString::number(adams), QString::number(baker)}));
+    QCOMPARE(pagetext::textsOf(latest, QStringLiteral("last name")),
+             QStringList({QStringLiteral("Adams"), QStringLiteral("Baker")}));
+    QCOMPARE(pagetext::textsOf(latest, QStringLiteral("reason")),
+             QStringList(2, QStringLiteral("Moved away")));
+    // The window itself does not change.
+    QCOMPARE(f.lines(), QStringList{QStringLiteral("%1 Baker Ann").arg(baker)});
+    QCOMPARE(f.boxes().first(), QStringLiteral("Baker"));
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void DeletedMembersTest::printOfEmptyArchiveHasNoRows()
+{
+    Fixture f;
+    RecordingPresenter* printed = RecordingPresenter::install();
+    f.open();
+    f.click("BtnPrint");
+    QCOMPARE(printed->presented.size(), size_t(1));
+    QVERIFY(printed->problems.empty());
+    QVERIFY(pagetext::textsOf(printed->presented.front(), QStringLiteral("identifier")).isEmpty());
+    QCOMPARE(pagetext::textsOf(printed->presented.front(), QStringLiteral("total")),
+             QStringList{QStringLiteral("TOTAL RECORDS: 0")});
+}
+
+int main(int argc, char** argv)
+{
+    KivaroApplication app(argc, argv);
+    DeletedMembersTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_deletedmembers.moc"

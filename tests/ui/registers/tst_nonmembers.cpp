@@ -1,0 +1,369 @@
+#include "ErrorHandler.h"
+#include "PageText.h"
+#include "RecordingPresenter.h"
+#include "RegisterFixture.h"
+#include "uNonMembers.h"
+
+using Fixture = RegisterFixture<TfrmNonMembers>;
+
+namespace {
+const QStringList Columns = {"Last", "First", "Address", "Town", "State", "Zip", "Company"};
+const QStringList Mary = {"Brown", "Mary", "2 Elm St", "Dunvey", "NY", "11990", "Hose Co"};
+const QStringList Walter = {"Adams", "Walter", "9 Oak Rd", "Millbrook", "NY", "12545", "Ladder"};
+
+int addNonMember(const TestRegister& reg, const QStringList& values)
+{
+    QVariantMap columns;
+    for (int i = 0; i < Columns.size(); ++i)
+        columns.insert(Columns.at(i), values.at(i));
+    return reg.insert(QStringLiteral("NonMembers"), columns);
+}
+
+QStringList stored(const TestRegister& reg, int id)
+{
+    const QList<QVariantMap> rows =
+        reg.rows(QStringLiteral("select * from NonMembers where ID = %1").arg(id));
+    if (rows.isEmpty())
+        return {};
+    QStringList values;
+    for (const QString& column : Columns)
+        values << rows.first().value(column).toString();
+    return values;
+}
+
+int count(const TestRegister& reg)
+{
+    return reg.scalar(QStringLiteral("select count(*) from NonMembers")).toInt();
+}
+
+// Add, Save and Delete enabled, in that order.
+QList<bool> recordButtons(const Fixture& f)
+{
+    return {f.button("BtnAdd")->isEnabled(), f.button("BtnSave")->isEnabled(),
+            f.button("BtnDelete")->isEnabled()};
+}
+const QList<bool> Idle = {true, false, false};
+const QList<bool> Record = {false, true, true};
+} // namespace
+
+class NonMembersTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void opensWithListAndEmptyBoxes();
+    void selectingShowsRow();
+    void selectingAnotherRowDropsEdits();
+    void addAndSaveInsertsAsTyped();
+    void saveRightAfterOpeningInsertsWhatBoxesHold();
+    void changeAndSaveUpdatesRow();
+    void refusedSaveKeepsWhatWasTyped_data();
+    void refusedSaveKeepsWhatWasTyped();
+    void deleteAsksFirst_data();
+    void deleteAsksFirst();
+    void deleteWithoutRowWarns_data();
+    void deleteWithoutRowWarns();
+    void refusedDeleteKeepsRow();
+    void missingTableGoesToGeneralHandler();
+    void printAfterAddingShowsNewRow();
+};
+
+void NonMembersTest::opensWithListAndEmptyBoxes()
+{
+    Fixture f;
+    const int mary = addNonMember(f.reg, Mary);
+    const int walter = addNonMember(f.reg, Walter);
+    const int nameless = addNonMember(f.reg, {"", "", "", "", "", "", ""});
+    const int twin = addNonMember(f.reg, Mary);
+    f.open();
+    QCOMPARE(f.window->windowTitle(),
+             QStringLiteral("Olvarin Software Dunvey FC Kivaro Non Members"));
+    QCOMPARE(f.lines(), QStringList({QStringLiteral("%1  ").arg(nameless),
+                                     QStringLiteral("%1 Adams Walter").arg(walter),
+                                     QStringLiteral("%1 Brown Mary").arg(mary),
+                                     QStringLiteral("%1 Brown Mary").arg(twin)}));
+    QCOMPARE(f.boxes(), QStringList(7, QString()));
+    QCOMPARE(f.window->currentNonMemberID(), 0);
+    QCOMPARE(recordButtons(f), QList<bool>({true, true, true}));
+    QVERIFY(f.button("BtnPrint")->isEnabled());
+    QVERIFY(f.button("BtnClose")->isEnabled());
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void NonMembersTest::selectingShowsRow()
+{
+    Fixture f;
+    addNonMember(f.reg, Walter);
+    const int mary = addNonMember(f.reg, Mary);
+    f.open();
+    f.select(mary);
+    QCOMPARE(f.window->currentNonMemberID(), mary);
+    QCOMPARE(f.boxes(), Mary);
+    QCOMPARE(recordButtons(f), Record);
+    QTRY_COMPARE(QApplication::focusWidget(), f.edit("sedtLastName"));
+}
+
+void NonMembersTest::selectingAnotherRowDropsEdits()
+{
+    Fixture f;
+    const int walter = addNonMember(f.reg, Walter);
+    const int mary = addNonMember(f.reg, Mary);
+    f.open();
+    f.select(mary);
+    f.edit("sEdtTown")->setText(QStringLiteral("Elsewhere"));
+    f.select(walter);
+    QCOMPARE(f.boxes(), Walter);
+    QCOMPARE(f.window->currentNonMemberID(), walter);
+    QCOMPARE(stored(f.reg, mary), Mary);
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void NonMembersTest::addAndSaveInsertsAsTyped()
+{
+    Fixture f;
+    const int mary = addNonMember(f.reg, Mary);
+    f.open();
+    f.type({"Typed before Add"});
+    f.click("BtnAdd");
+    QCOMPARE(f.boxes(), QStringList(7, QString()));
+    QCOMPARE(f.window->currentNonMemberID(), 0);
+    QCOMPARE(recordButtons(f), Record);
+    // Stored exactly as typed: no trimming, no checks.
+    const QStringList typed = {" Carter ", "Ann", "", "Dunvey", "", "1199", "x"};
+    f.type(typed);
+    f.click("BtnSave");
+    QVERIFY(f.dialogs->shown.isEmpty());
+    const int added = f.reg.scalar(QStringLiteral("select max(ID) from NonMembers")).toInt();
+    QCOMPARE(stored(f.reg, added), typed);
+    QCOMPARE(stored(f.reg, mary), Mary);
+    QCOMPARE(f.lines(), QStringList({QStringLiteral("%1  Carter  Ann").arg(added),
+                                     QStringLiteral("%1 Brown Mary").arg(mary)}));
+    QCOMPARE(f.boxes(), QStringList(7, QString()));
+    QCOMPARE(f.window->currentNonMemberID(), 0);
+    QCOMPARE(recordButtons(f), Idle);
+}
+
+void NonMembersTest::saveRightAfterOpeningInsertsWhatBoxesHold()
+{
+    Fixture f;
+    f.open();
+    f.click("BtnSave");
+    QVERIFY(f.dialogs->shown.isEmpty());
+    QCOMPARE(count(f.reg), 1);
+    const int added = f.reg.scalar(QStringLiteral("select ID from NonMembers")).toInt();
+    QCOMPARE(stored(f.reg, added), QStringList(7, QString()));
+    QVERIFY(!f.reg.scalar(QStringLiteral("select Last from NonMembers")).isNull());
+    QCOMPARE(f.lines(), QStringList{QStringLiteral("%1  ").arg(added)});
+    QCOMPARE(recordButtons(f), Idle);
+}
+
+void NonMembersTest::changeAndSaveUpdatesRow()
+{
+    Fixture f;
+    const int walter = addNonMember(f.reg, Walter);
+    const int mary = addNonMember(f.reg, Mary);
+    f.open();
+    f.select(mary);
+    f.type({"Zimmer"});
+    f.edit("sEdtTown")->setText(QStringLiteral("Hopewell"));
+    f.click("BtnSave");
+    QVERIFY(f.dialogs->shown.isEmpty());
+    QStringList changed = Mary;
+    changed[0] = QStringLiteral("Zimmer");
+    changed[3] = QStringLiteral("Hopewell");
+    QCOMPARE(stored(f.reg, mary), changed);
+    QCOMPARE(stored(f.reg, walter), Walter);
+    QCOMPARE(count(f.reg), 2);
+    QCOMPARE(f.lines(), QStringList({QStringLiteral("%1 Adams Walter").arg(walter),
+                                     QStringLiteral("%1 Zimmer Mary").arg(mary)}));
+    QCOMPARE(f.boxes(), QStringList(7, QString()));
+    QCOMPARE(f.window->currentNonMemberID(), 0);
+    QCOMPARE(recordButtons(f), Idle);
+}
+
+void NonMembersTest::refusedSaveKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<bool>("existing");
+    QTest::addColumn<int>("box");
+    QTest::addColumn<QString>("column");
+    QTest::addColumn<int>("length");
+    QTest::newRow("new row, last name of 26") << false << 0 << "Last" << 26;
+    QTest::newRow("new row, state of 11") << false << 4 << "State" << 11;
+    QTest::newRow("change, company of 16") << true << 6 << "Company" << 16;
+}
+
+void NonMembersTest::refusedSaveKeepsWhatWasTyped()
+{
+    QFETCH(bool, existing);
+    QFETCH(int, box);
+    QFETCH(QString, column);
+    QFETCH(int, length);
+    Fixture f;
+    const int mary = addNonMember(f.reg, Mary);
+    f.open();
+    if (existing)
+        f.select(mary);
+    else
+        f.click("BtnAdd");
+    QStringList typed = Walter;
+    typed[box] = QString(length, QLatin1Char('W'));
+    f.type(typed);
+    f.click("BtnSave");
+
+    const QStringList messages = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QLatin1String("SYSTEM Error: ")) &&
+                 messages.first().contains(column),
+             qPrintable(messages.first()));
+    QCOMPARE(f.boxes(), typed);
+    QCOMPARE(f.window->currentNonMemberID(), existing ? mary : 0);
+    QCOMPARE(recordButtons(f), Record);
+    QCOMPARE(count(f.reg), 1);
+    QCOMPARE(stored(f.reg, mary), Mary);
+
+    // Corrected, the same Save goes through and clears the window.
+    f.type(Walter);
+    f.click("BtnSave");
+    QCOMPARE(f.dialogs->shown.size(), 1);
+    QCOMPARE(count(f.reg), existing ? 1 : 2);
+    QCOMPARE(f.boxes(), QStringList(7, QString()));
+    QCOMPARE(recordButtons(f), Idle);
+}
+
+void NonMembersTest::deleteAsksFirst_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("Cancel") << false;
+}
+
+void NonMembersTest::deleteAsksFirst()
+{
+    QFETCH(bool, answer);
+    Fixture f;
+    const int walter = addNonMember(f.reg, Walter);
+    const int mary = addNonMember(f.reg, Mary);
+    f.open();
+    f.select(mary);
+    f.dialogs->answers = {answer};
+    f.click("BtnDelete");
+    QCOMPARE(f.dialogs->texts(),
+             QStringList{QStringLiteral("Do you want to DELETE the current NONMEMBER ?")});
+    QCOMPARE(f.dialogs->shown.first().kind, QStringLiteral("confirm"));
+    QCOMPARE(stored(f.reg, walter), Walter);
+    if (answer) {
+        QCOMPARE(stored(f.reg, mary), QStringList());
+        QCOMPARE(f.lines(), QStringList{QStringLiteral("%1 Adams Walter").arg(walter)});
+        QCOMPARE(f.boxes(), QStringList(7, QString()));
+        QCOMPARE(f.window->currentNonMemberID(), 0);
+        QCOMPARE(recordButtons(f), Idle);
+    } else {
+        QCOMPARE(stored(f.reg, mary), Mary);
+        QCOMPARE(f.lines().size(), 2);
+        QCOMPARE(f.boxes(), Mary);
+        QCOMPARE(f.window->currentNonMemberID(), mary);
+        QCOMPARE(recordButtons(f), Record);
+    }
+}
+
+void NonMembersTest::deleteWithoutRowWarns_data()
+{
+    QTest::addColumn<bool>("afterAdd");
+    QTest::newRow("right after opening") << false;
+    QTest::newRow("after Add") << true;
+}
+
+void NonMembersTest::deleteWithoutRowWarns()
+{
+    QFETCH(bool, afterAdd);
+    Fixture f;
+    addNonMember(f.reg, Mary);
+    f.open();
+    if (afterAdd)
+        f.click("BtnAdd");
+    f.dialogs->answers = {true};
+    f.click("BtnDelete");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")),
+             QStringList{
+                 QStringLiteral("Warning: You must select a NONMEMBER prior to deleting them!")});
+    QCOMPARE(f.dialogs->shown.size(), 1);
+    QTRY_COMPARE(QApplication::focusWidget(), f.edit("sedtLastName"));
+    QCOMPARE(count(f.reg), 1);
+}
+
+void NonMembersTest::refusedDeleteKeepsRow()
+{
+    Fixture f;
+    const int mary = addNonMember(f.reg, Mary);
+    f.reg.exec(QStringLiteral("CREATE TRIGGER keep_nonmembers BEFORE DELETE ON NonMembers "
+                              "BEGIN SELECT RAISE(ABORT, 'removal refused'); END"));
+    f.open();
+    f.select(mary);
+    f.dialogs->answers = {true};
+    f.click("BtnDelete");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")),
+             QStringList{QStringLiteral("SYSTEM Error: removal refused")});
+    QCOMPARE(stored(f.reg, mary), Mary);
+    QCOMPARE(f.lines(), QStringList{QStringLiteral("%1 Brown Mary").arg(mary)});
+    QCOMPARE(f.boxes(), QStringList(7, QString()));
+    QCOMPARE(recordButtons(f), Idle);
+    // The transaction was closed: the next write goes through.
+    f.click("BtnAdd");
+    f.type(Walter);
+    f.click("BtnSave");
+    QCOMPARE(count(f.reg), 2);
+}
+
+void NonMembersTest::missingTableGoesToGeneralHandler()
+{
+    Fixture f;
+    f.startDataModule();
+    f.reg.exec(QStringLiteral("DROP TABLE NonMembers"));
+    f.open();
+    const QStringList errors = f.dialogs->textsOf(QStringLiteral("error"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QLatin1String("nonmembers"), Qt::CaseInsensitive),
+             qPrintable(errors.first()));
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.list()->count(), 0);
+}
+
+void NonMembersTest::printAfterAddingShowsNewRow()
+{
+    Fixture f;
+    RecordingPresenter* printed = RecordingPresenter::install();
+    const int mary = addNonMember(f.reg, Mary);
+    f.open();
+    f.click("BtnPrint");
+    f.click("BtnAdd");
+    f.type(Walter);
+    f.click("BtnSave");
+    f.select(mary);
+    f.click("BtnPrint");
+
+    QCOMPARE(printed->presented.size(), size_t(2));
+    QVERIFY(printed->problems.empty());
+    QCOMPARE(pagetext::textsOf(printed->presented.front(), QStringLiteral("last name")),
+             QStringList{QStringLiteral("Brown")});
+    const report::PreparedReport& latest = printed->presented.back();
+    QCOMPARE(latest.name, QStringLiteral("frxNonMembers"));
+    QCOMPARE(pagetext::textsOf(latest, QStringLiteral("last name")),
+             QStringList({QStringLiteral("Adams"), QStringLiteral("Brown")}));
+    QCOMPARE(pagetext::textsOf(latest, QStringLiteral("town")),
+             QStringList({QStringLiteral("Millbrook"), QStringLiteral("Dunvey")}));
+    // Printing leaves the window as it was.
+    QCOMPARE(f.boxes(), Mary);
+    QCOMPARE(f.window->currentNonMemberID(), mary);
+    QCOMPARE(recordButtons(f), Record);
+    QCOMPARE(f.lines().size(), 2);
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+int main(int argc, char** argv)
+{
+    KivaroApplication app(argc, argv);
+    NonMembersTest test;
+    return QTest::qExec(&test, argc, argv);
+}
+
+#include "tst_nonmembers.moc"
