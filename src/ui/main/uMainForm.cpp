@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 #include "Dialogs.h"
 #include "Look.h"
+#include "Printouts.h"
 #include "RadioGroup.h"
 #include "StatementModel.h"
 #include "uDataModule.h"
@@ -124,6 +125,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
     connect(ui->BtnAllNames, &QPushButton::clicked, this, &TfrmMainForm::BtnAllNamesClick);
     connect(ui->BtnCancelNames, &QPushButton::clicked, this, &TfrmMainForm::BtnCancelNamesClick);
     connect(ui->Btn11990, &QPushButton::clicked, this, &TfrmMainForm::Btn11990Click);
+    connect(ui->BtnPrint, &QPushButton::clicked, this, &TfrmMainForm::BtnPrintClick);
+    connect(ui->BtnDuplicates, &QPushButton::clicked, this, &TfrmMainForm::BtnDuplicatesClick);
     connect(ui->BtnAddDocument, &QPushButton::clicked, this, &TfrmMainForm::BtnAddDocumentClick);
     connect(ui->BtnRemoveDocument, &QPushButton::clicked, this,
             &TfrmMainForm::BtnRemoveDocumentClick);
@@ -534,6 +537,16 @@ void TfrmMainForm::Btn11990Click()
     // No matching ZIP code gives no row: that is a count of 0.
     dialogs().inform(query.eof() ? QStringLiteral("0")
                                  : query.field(QStringLiteral("RecCount")).asString());
+}
+
+void TfrmMainForm::BtnPrintClick()
+{
+    showPrintReportsWindow(this);
+}
+
+void TfrmMainForm::BtnDuplicatesClick()
+{
+    showDuplicateCertificates();
 }
 
 QString TfrmMainForm::documentsDialogFolder(const QString& documentsSetting)
