@@ -21,8 +21,9 @@ TDM::TDM()
       FDNonMembers(FDConnection, QStringLiteral("select * from nonMembers order by last,first")),
       FDDeletedMembers(FDConnection,
                        QStringLiteral("select * from deletions order by Lastname, firstname")),
+      // A member without a relation is still a member: only "****" marks a non-member.
       FDReportData(FDConnection, QStringLiteral("Select * from KivMaster where relation <> '****' "
-                                                "order by firstname, lastname")),
+                                                "or relation is null order by firstname, lastname")),
       FDCompanies(FDConnection,
                   QStringLiteral("select * from kivmaster where company='Engine' order by "
                                  "lastname, firstname")),
@@ -30,7 +31,7 @@ TDM::TDM()
                     QStringLiteral("Select * from KivMaster order by lastname, firstname")),
       FDLastNameReportData(FDConnection,
                            QStringLiteral("Select * from KivMaster where relation <> '****' "
-                                          "order by lastname, firstname"))
+                                          "or relation is null order by lastname, firstname"))
 {
 }
 

@@ -1,0 +1,32 @@
+#pragma once
+
+#include "Clock.h"
+#include "TestRegister.h"
+#include "uDataModule.h"
+
+// A throw-away register opened by the data module DM, with "now" fixed at
+// 12/14/2025 9:05:00 AM.
+struct OpenRegister
+{
+    TestRegister reg;
+    TDM dm;
+
+    OpenRegister()
+    {
+        dm.OnCreate([this](const QString&, const QString& name) {
+            if (name == QLatin1String("DataPath"))
+                return reg.databasePath();
+            if (name == QLatin1String("Documents"))
+                return reg.documentsPath();
+            return reg.root();
+        });
+        DM = &dm;
+        Clock::setFixed(QDateTime(QDate(2025, 12, 14), QTime(9, 5, 0)));
+    }
+
+    ~OpenRegister()
+    {
+        DM = nullptr;
+        Clock::release();
+    }
+};
