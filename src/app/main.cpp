@@ -2,6 +2,7 @@
 #include "ErrorHandler.h"
 #include "Look.h"
 #include "uDataModule.h"
+#include "uDeletedMembers.h"
 #include "uLib.h"
 #include "uMainForm.h"
 
@@ -18,6 +19,10 @@ int main(int argc, char** argv)
 
     TfrmMainForm mainForm;
     frmMainForm = &mainForm;
+    // Created once at start-up and never shown.
+    TfrmDeletions hiddenDeletions;
+    frmDeletions = &hiddenDeletions;
+
     mainForm.show();
 
     return app.exec();

@@ -3,6 +3,7 @@
 
 #include <QHeaderView>
 #include <QStatusBar>
+#include <QTimer>
 
 namespace {
 QVariantMap member(const char* joinKiv, const char* company, const char* zip, int certificate,
@@ -62,6 +63,8 @@ private Q_SLOTS:
     void clockText();
     void timerShowsClockFromFixedNow();
     void missingSettingsStillOpenWindow();
+    void buttonsOpenModalWindows_data();
+    void buttonsOpenModalWindows();
 };
 
 void MainFormTest::startShowsVersionListAndIdleState()
@@ -323,6 +326,49 @@ void MainFormTest::missingSettingsStillOpenWindow()
     QVERIFY(f.form->isVisible());
     QCOMPARE(f.list()->count(), 0);
     QVERIFY(f.button("BtnClose")->isEnabled());
+}
+
+void MainFormTest::buttonsOpenModalWindows_data()
+{
+    QTest::addColumn<QString>("button");
+    QTest::addColumn<QString>("windowClass");
+    QTest::newRow("Non Members") << "BtnNonMembers"
+                                 << "TfrmNonMembers";
+    QTest::newRow("View Deleted Names") << "ViewDeleteButton"
+                                        << "TfrmDeletions";
+    QTest::newRow("Print Report") << "BtnPrint"
+                                  << "TfrmPrintReports";
+}
+
+void MainFormTest::buttonsOpenModalWindows()
+{
+    QFETCH(QString, button);
+    QFETCH(QString, windowClass);
+    MainFormFixture f;
+    addFiveMembers(f.reg);
+    f.open();
+    f.reg.insert(QStringLiteral("Deletions"),
+                 {{QStringLiteral("Lastname"), QStringLiteral("Gone")},
+                  {QStringLiteral("firstname"), QStringLiteral("Gary")}});
+    QString seen;
+    QStringList listed;
+    QTimer::singleShot(0, [&] {
+        QWidget* modal = QApplication::activeModalWidget();
+        if (!modal)
+            return;
+        seen = QString::fromLatin1(modal->metaObject()->className());
+        if (auto* list = modal->findChild<QListWidget*>(QStringLiteral("LBMembers")))
+            for (int i = 0; i < list->count(); ++i)
+                listed << list->item(i)->text();
+        modal->close();
+    });
+    f.click(button.toLatin1().constData());
+    QCOMPARE(seen, windowClass);
+    if (button == QLatin1String("ViewDeleteButton"))
+        QVERIFY2(listed.filter(QStringLiteral("Gone Gary")).size() == 1,
+                 qPrintable(listed.join(QLatin1Char('|'))));
+    QVERIFY(!QApplication::activeModalWidget());
+    QCOMPARE(f.recordButtons(), Idle);
 }
 
 int main(int argc, char** argv)

@@ -8,8 +8,10 @@
 #include "RadioGroup.h"
 #include "StatementModel.h"
 #include "uDataModule.h"
+#include "uDeletedMembers.h"
 #include "ui_uMainForm.h"
 #include "uLib.h"
+#include "uNonMembers.h"
 
 #include <limits>
 #include <optional>
@@ -20,6 +22,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpressionValidator>
+#include <QScopeGuard>
 #include <QTimer>
 
 TfrmMainForm* frmMainForm = nullptr;
@@ -125,6 +128,9 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
     connect(ui->BtnAllNames, &QPushButton::clicked, this, &TfrmMainForm::BtnAllNamesClick);
     connect(ui->BtnCancelNames, &QPushButton::clicked, this, &TfrmMainForm::BtnCancelNamesClick);
     connect(ui->Btn11990, &QPushButton::clicked, this, &TfrmMainForm::Btn11990Click);
+    connect(ui->BtnNonMembers, &QPushButton::clicked, this, &TfrmMainForm::BtnNonMembersClick);
+    connect(ui->ViewDeleteButton, &QPushButton::clicked, this,
+            &TfrmMainForm::ViewDeleteButtonClick);
     connect(ui->BtnPrint, &QPushButton::clicked, this, &TfrmMainForm::BtnPrintClick);
     connect(ui->BtnDuplicates, &QPushButton::clicked, this, &TfrmMainForm::BtnDuplicatesClick);
     connect(ui->BtnAddDocument, &QPushButton::clicked, this, &TfrmMainForm::BtnAddDocumentClick);
@@ -537,6 +543,21 @@ void TfrmMainForm::Btn11990Click()
     // No matching ZIP code gives no row: that is a count of 0.
     dialogs().inform(query.eof() ? QStringLiteral("0")
                                  : query.field(QStringLiteral("RecCount")).asString());
+}
+
+void TfrmMainForm::BtnNonMembersClick()
+{
+    TfrmNonMembers window(this);
+    frmNonMembers = &window;
+    const auto release = qScopeGuard([] { frmNonMembers = nullptr; });
+    window.exec();
+}
+
+void TfrmMainForm::ViewDeleteButtonClick()
+{
+    // A fresh window, so that its list holds every member removed up to now.
+    TfrmDeletions window(this);
+    window.exec();
 }
 
 void TfrmMainForm::BtnPrintClick()

@@ -58,6 +58,8 @@ private:
     void BtnAllNamesClick();
     void BtnCancelNamesClick();
     void Btn11990Click();
+    void BtnNonMembersClick();
+    void ViewDeleteButtonClick();
     void BtnPrintClick();
     void BtnDuplicatesClick();
     void BtnAddDocumentClick();
