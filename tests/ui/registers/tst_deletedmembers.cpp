@@ -41,6 +41,7 @@ private Q_SLOTS:
     void listsArchiveInNameOrder();
     void emptyArchive();
     void selectingShowsArchivedFields();
+    void keyboardSelectionLoadsRow();
     void listsMemberRemovedJustBeforeOpening();
     void startUpInstanceStaysHidden();
     void typingIsNeverWritten();
@@ -96,6 +97,23 @@ void DeletedMembersTest::selectingShowsArchivedFields()
     f.select(smith);
     QCOMPARE(f.window->currentDeletionID(), smith);
     QCOMPARE(f.boxes().mid(0, 4), QStringList({"Smith", "John", "4 Mill Ln", "Dunvey"}));
+}
+
+void DeletedMembersTest::keyboardSelectionLoadsRow()
+{
+    Fixture f;
+    const int smith = archive(f.reg, QStringLiteral("Smith"), QStringLiteral("John"));
+    const int adams = archive(f.reg, QStringLiteral("Adams"), QStringLiteral("Zed"));
+    f.open();
+    f.list()->setFocus();
+    QTest::keyClick(f.list(), Qt::Key_End);
+    QCOMPARE(f.window->currentDeletionID(), smith);
+    QCOMPARE(f.boxes().first(), QStringLiteral("Smith"));
+    QTRY_COMPARE(QApplication::focusWidget(), f.edit("sedtLastName"));
+    f.list()->setFocus();
+    QTest::keyClick(f.list(), Qt::Key_Up);
+    QCOMPARE(f.window->currentDeletionID(), adams);
+    QCOMPARE(f.boxes().first(), QStringLiteral("Adams"));
 }
 
 void DeletedMembersTest::listsMemberRemovedJustBeforeOpening()
