@@ -9,6 +9,8 @@
 #include "NewRegister.h"
 #include "RegisterCheck.h"
 #include "RegisterSettings.h"
+#include "ReportCommand.h"
+#include "ReportError.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -163,6 +165,21 @@ QCommandLineOption forceOption(const QString& what)
     return QCommandLineOption(QStringLiteral("force"), what);
 }
 
+int runReport(const CommandLine& line, QTextStream& out)
+{
+    ReportRequest request{line.argument(0), line.argument(1), std::nullopt};
+    if (line.isSet(QStringLiteral("company")))
+        request.company = line.value(QStringLiteral("company"));
+    if (const QString problem = usageProblemOf(request); !problem.isEmpty())
+        throw UsageError(problem);
+    try {
+        writeReport(request, RegisterSettings::read(), out);
+    } catch (const report::ReportError& e) {
+        throw CommandError(e.problems().join(QStringLiteral("; ")));
+    }
+    return 0;
+}
+
 std::vector<AdminCommand> buildCommands()
 {
     const QString layout = QStringLiteral(
@@ -237,6 +254,17 @@ std::vector<AdminCommand> buildCommands()
                         "certificate numbers held by more than one member. Changes nothing."),
          {},
          runCheck},
+        {QStringLiteral("report"),
+         {QStringLiteral("NAME"), QStringLiteral("OUT.pdf")},
+         QStringLiteral("Write one printout of the register to a PDF file."),
+         QStringLiteral("NAME is the printout's layout: frxReportData, frxLastNameReport, "
+                        "frxRptCompanies (with --company), frxRptLabels, frxRpt20192025, "
+                        "frxRPT20262032, frxDuplicates, frxNonMembers or frxDeleted."),
+         {QCommandLineOption(QStringLiteral("company"),
+                             QStringLiteral("The company code for frxRptCompanies (Engine, Hooks, "
+                                            "Hose, Salvage, Rescue or Bay)."),
+                             QStringLiteral("CODE"))},
+         runReport},
     };
 }
 
