@@ -2,6 +2,7 @@
 
 #include "AdminCommands.h"
 #include "Schema.h"
+#include "TestRegister.h"
 
 #include <QDir>
 #include <QDirIterator>
@@ -19,6 +20,13 @@ AdminRun runAdminWith(const QStringList& arguments)
     QTextStream err(&run.err);
     run.code = runAdmin(arguments, out, err);
     return run;
+}
+
+bool settingsAreTheTestsOwn()
+{
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    return config.contains(QStringLiteral("/test-home/")) &&
+           TestRegister::settingsFile().startsWith(config + QLatin1Char('/'));
 }
 
 QMap<QString, QList<QVariantMap>> registerContents(const QString& databaseFile)

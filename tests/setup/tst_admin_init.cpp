@@ -53,6 +53,11 @@ class AdminInitTest : public QObject
     Q_OBJECT
 
 private Q_SLOTS:
+    void initTestCase()
+    {
+        QVERIFY2(settingsAreTheTestsOwn(),
+                 "run through ctest, which gives the test settings of its own");
+    }
     void init() { TestRegister::removeSettings(); }
     void cleanupTestCase() { TestRegister::removeSettings(); }
 

@@ -106,8 +106,8 @@ BackupReport writeBackupFolder(const TPermissions& settings, const QString& name
                                const DatabaseCopier& copyDatabase)
 {
     const QDir backups(QDir::fromNativeSeparators(settings.Backups));
-    if (!QDir().mkpath(backups.path()))
-        throw CommandError(QStringLiteral("Cannot create the folder %1").arg(settings.Backups));
+    NewPaths created;
+    created.makeFolder(backups.path());
     QTemporaryDir partial(backups.filePath(QStringLiteral(".partial-XXXXXX")));
     if (!partial.isValid())
         throw CommandError(QStringLiteral("Cannot write into %1: %2")
@@ -120,6 +120,7 @@ BackupReport writeBackupFolder(const TPermissions& settings, const QString& name
     if (!QDir().rename(partial.path(), report.folder))
         throw CommandError(QStringLiteral("Cannot name the backup %1").arg(shown(report.folder)));
     partial.setAutoRemove(false);
+    created.keep();
     return report;
 }
 
