@@ -22,9 +22,14 @@ class CsvSourceReader : public SourceReader
 {
 public:
     QMap<QString, QList<QMap<QString, QString>>> tables; // by the file's table name: raw CSV cells
+    QMap<QString, int> uncounted; // rows the count finds but the reading does not
 
     QStringList tableNames() override { return tables.keys(); }
     SourceTable readTable(const QString& name) override { return tableFromCsv(name, csvOf(name)); }
+    int rowCount(const QString& name) override
+    {
+        return int(tables.value(name).size()) + uncounted.value(name);
+    }
 
 private:
     // The register's columns spelled in upper case, as names match without regard to case, plus
@@ -312,36 +317,45 @@ void AdminImportTest::refusalLeavesNoRegister_data()
     QTest::addColumn<QString>("column"); // empty: the table is missing
     QTest::addColumn<QString>("cell");
     QTest::addColumn<QString>("documentsTo");
+    QTest::addColumn<int>("uncounted");
     QTest::addColumn<QStringList>("message");
     QTest::newRow("missing table") << "noshow"
                                    << ""
                                    << ""
-                                   << "" << QStringList{"The Access file has no table noshow"};
+                                   << "" << 0 << QStringList{"The Access file has no table noshow"};
     QTest::newRow("over-long text") << "KivMaster"
                                     << "LastName"
                                     << "\"Abcdefghijklmnopqrstuvwxyz\""
-                                    << ""
+                                    << "" << 0
                                     << QStringList{"Table KivMaster, row 1 (identifier 7)",
                                                    "LastName longer than 25 characters"};
-    QTest::newRow("unconvertible date") << "KivMaster"
-                                        << "DOB"
-                                        << "\"1900-01-00T00:00:00\""
-                                        << "" << QStringList{"Table KivMaster, row 1, column DOB"};
-    QTest::newRow("column without a place") << "Deletions"
-                                            << "Comment"
-                                            << "\"x\""
-                                            << "" << QStringList{"Deletions", "column COMMENT"};
+    QTest::newRow("unconvertible date")
+        << "KivMaster"
+        << "DOB"
+        << "\"1900-01-00T00:00:00\""
+        << "" << 0 << QStringList{"Table KivMaster, row 1, column DOB"};
+    QTest::newRow("column without a place")
+        << "Deletions"
+        << "Comment"
+        << "\"x\""
+        << "" << 0 << QStringList{"Deletions", "column COMMENT"};
     QTest::newRow("not a whole number")
         << "KivMaster"
         << "CheckNumber"
         << "15OO"
-        << ""
+        << "" << 0
         << QStringList{"row 1 (identifier 7), column CheckNumber: \"15OO\" is not a whole number"};
     QTest::newRow("moved path too long") << ""
                                          << ""
-                                         << "" << QString(250, QLatin1Char('d'))
+                                         << "" << QString(250, QLatin1Char('d')) << 0
                                          << QStringList{"Table Documents, row 1 (identifier 4)",
                                                         "Document_Name longer than 255 characters"};
+    QTest::newRow("a row lost on the way")
+        << "KivMaster"
+        << ""
+        << ""
+        << "" << 1
+        << QStringList{"Table KivMaster: the Access file counts 3 rows, 2 were read and 2 stored"};
 }
 
 void AdminImportTest::refusalLeavesNoRegister()
@@ -350,9 +364,12 @@ void AdminImportTest::refusalLeavesNoRegister()
     QFETCH(QString, column);
     QFETCH(QString, cell);
     QFETCH(QString, documentsTo);
+    QFETCH(int, uncounted);
     QFETCH(QStringList, message);
     CsvSourceReader old = oldRegister();
-    if (!table.isEmpty() && column.isEmpty())
+    if (uncounted > 0)
+        old.uncounted[table] = uncounted;
+    else if (!table.isEmpty() && column.isEmpty())
         old.tables.remove(table);
     else if (!table.isEmpty())
         old.tables[table][0][column] = cell;

@@ -164,13 +164,14 @@ QString keyOf(const Schema::Table& table, const QVector<QVariant>& row,
 int rowCount(const QSqlDatabase& db, const QString& table)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM \"%1\"").arg(table)) || !query.next())
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quotedIdentifier(table))) ||
+        !query.next())
         throw CommandError(QStringLiteral("Cannot count the rows of %1").arg(table));
     return query.value(0).toInt();
 }
 
-void importTable(const SourceTable& from, const Schema::Table& to, const QSqlDatabase& db,
-                 const DocumentsMove& move, ImportReport& report)
+void importTable(const SourceTable& from, int counted, const Schema::Table& to,
+                 const QSqlDatabase& db, const DocumentsMove& move, ImportReport& report)
 {
     const QVector<int> positions = columnPositions(from, to);
     RowInserter inserter(db, to.name, to.columnNames());
@@ -190,11 +191,14 @@ void importTable(const SourceTable& from, const Schema::Table& to, const QSqlDat
         }
     }
     const int stored = rowCount(db, to.name);
-    if (stored != from.rows.size())
-        throw CommandError(QStringLiteral("Table %1: %2 rows read, but %3 in the register")
-                               .arg(to.name)
-                               .arg(from.rows.size())
-                               .arg(stored));
+    if (stored != counted || from.rows.size() != counted)
+        throw CommandError(
+            QStringLiteral("Table %1: the Access file counts %2 rows, %3 were read and "
+                           "%4 stored")
+                .arg(to.name)
+                .arg(counted)
+                .arg(from.rows.size())
+                .arg(stored));
     report.rows.append({to.name, stored});
 }
 
@@ -226,6 +230,7 @@ ImportReport importTables(SourceReader& source, const QSqlDatabase& db, const Do
         sourceNames << sourceTableName(table, names);
     ImportReport report;
     for (int t = 0; t < int(Schema::tables().size()); ++t)
-        importTable(source.readTable(sourceNames.at(t)), Schema::tables().at(t), db, move, report);
+        importTable(source.readTable(sourceNames.at(t)), source.rowCount(sourceNames.at(t)),
+                    Schema::tables().at(t), db, move, report);
     return report;
 }

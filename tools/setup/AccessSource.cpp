@@ -85,6 +85,10 @@ MdbToolsReader::MdbToolsReader(const QString& file)
 QString MdbToolsReader::run(const QString& program, const QStringList& arguments) const
 {
     QProcess process;
+    // Amounts with a decimal point and texts in UTF-8, whatever the user's locale.
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("LC_ALL"), QStringLiteral("C.UTF-8"));
+    process.setProcessEnvironment(environment);
     process.start(program, arguments);
     if (!process.waitForStarted())
         throw CommandError(
@@ -123,4 +127,15 @@ QString MdbToolsReader::exportCsv(const QString& name)
 SourceTable MdbToolsReader::readTable(const QString& name)
 {
     return tableFromCsv(name, exportCsv(name));
+}
+
+int MdbToolsReader::rowCount(const QString& name)
+{
+    const QString counted = run(QStringLiteral("mdb-count"), {QStringLiteral("--"), m_file, name});
+    bool ok = false;
+    const int count = counted.trimmed().toInt(&ok);
+    if (!ok)
+        throw CommandError(
+            QStringLiteral("mdb-count gave \"%1\" for table %2").arg(counted.trimmed(), name));
+    return count;
 }

@@ -23,6 +23,8 @@ public:
     virtual QStringList tableNames() = 0;
     // Throws CommandError naming the table, row and column of a value that cannot be read.
     virtual SourceTable readTable(const QString& name) = 0;
+    // Counted apart from reading, so that an import can tell that no row was lost on the way.
+    virtual int rowCount(const QString& name) = 0;
 };
 
 // A table from CSV text with a header row, as mdb-export writes it: an empty unquoted field is
@@ -40,6 +42,7 @@ public:
     explicit MdbToolsReader(const QString& file);
     QStringList tableNames() override;
     SourceTable readTable(const QString& name) override;
+    int rowCount(const QString& name) override;
     // The table as mdb-export prints it, with dates in ISO form.
     QString exportCsv(const QString& name);
 

@@ -19,11 +19,6 @@
 namespace {
 const QString programName = QStringLiteral("kivaro-admin");
 
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 QString existingPath(const CommandLine& line, int index, const QString& what)
 {
     const QString path = line.argument(index);
@@ -84,12 +79,12 @@ int runImportAccess(const CommandLine& line, QTextStream& out)
                        [&](QSqlDatabase& db, const RegisterLayout&, NewPaths&) {
                            report = importTables(reader, db, move);
                        });
-    out << "Imported " << shown(QFileInfo(file).absoluteFilePath()) << ":\n";
+    out << "Imported " << QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) << ":\n";
     printRowCounts(out, report.rows);
     if (!move.from.isEmpty())
-        out << "Document paths moved to " << shown(move.to) << ": " << report.documentPathsMoved
-            << "; not under " << move.from << " and left as they were: " << report.documentPathsLeft
-            << '\n';
+        out << "Document paths moved to " << QDir::toNativeSeparators(move.to) << ": "
+            << report.documentPathsMoved << "; not under " << move.from
+            << " and left as they were: " << report.documentPathsLeft << '\n';
     printCreated(out, layout);
     return 0;
 }
@@ -98,7 +93,8 @@ int runBackup(const CommandLine& line, QTextStream& out)
 {
     const int keep = line.positiveNumber(QStringLiteral("keep"), 10);
     const BackupReport report = backupRegister(RegisterSettings::read(), keep);
-    out << "Backup written to " << shown(report.folder) << " (integrity check passed)\n";
+    out << "Backup written to " << QDir::toNativeSeparators(report.folder)
+        << " (integrity check passed)\n";
     if (report.documents < 0)
         out << "There was no documents folder to copy.\n";
     else
@@ -113,9 +109,10 @@ int runRestore(const CommandLine& line, QTextStream& out)
     const QString backup = existingPath(line, 0, QStringLiteral("The backup"));
     const TPermissions settings = RegisterSettings::read();
     const RestoreReport report = restoreRegister(settings, backup);
-    out << "Restored " << shown(backup) << " to " << settings.DataPath << '\n';
+    out << "Restored " << QDir::toNativeSeparators(backup) << " to " << settings.DataPath << '\n';
     if (!report.keptAside.isEmpty())
-        out << "The register as it was is kept in " << shown(report.keptAside) << '\n';
+        out << "The register as it was is kept in " << QDir::toNativeSeparators(report.keptAside)
+            << '\n';
     out << "Documents brought back: " << report.documentsAdded << '\n';
     for (const QString& file : report.documentsDiffering)
         out << "Left as it is (differs from the backup's copy): " << file << '\n';
@@ -127,7 +124,8 @@ int runExportCsv(const CommandLine& line, QTextStream& out)
     const QString folder = line.argument(0);
     const auto rows =
         exportRegister(RegisterSettings::read(), folder, line.isSet(QStringLiteral("force")));
-    out << "Exported to " << shown(QFileInfo(folder).absoluteFilePath()) << ":\n";
+    out << "Exported to " << QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath())
+        << ":\n";
     printRowCounts(out, rows);
     return 0;
 }
@@ -295,10 +293,29 @@ QString optionHelp(const QCommandLineOption& option)
     return QStringLiteral("  %1  %2\n").arg(names.leftJustified(22), option.description());
 }
 
+// Paragraphs broken into lines that fit a terminal.
+QString wrapped(const QString& text)
+{
+    constexpr int width = 78;
+    QStringList lines;
+    for (const QString& paragraph : text.split(QLatin1Char('\n'))) {
+        QString line;
+        for (const QString& word : paragraph.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+                lines << line;
+                line.clear();
+            }
+            line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+        }
+        lines << line;
+    }
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString helpOf(const AdminCommand& command)
 {
     QString help = QStringLiteral("Usage: %1\n\n%2\n%3\n")
-                       .arg(usageOf(command), command.summary, command.description);
+                       .arg(usageOf(command), command.summary, wrapped(command.description));
     help += QStringLiteral("\nOptions:\n");
     for (const QCommandLineOption& option : command.options)
         help += optionHelp(option);
@@ -314,7 +331,11 @@ QString overview()
                                   "Commands:\n")
                        .arg(programName);
     for (const AdminCommand& command : adminCommands())
-        help += QStringLiteral("  %1  %2\n").arg(command.name.leftJustified(14), command.summary);
+        help +=
+            QStringLiteral("  %1  %2\n")
+                .arg((command.name + QLatin1Char(' ') + command.arguments.join(QLatin1Char(' ')))
+                         .leftJustified(24),
+                     command.summary);
     help += QStringLiteral("\n%1 COMMAND --help tells more about one command.\n").arg(programName);
     return help;
 }

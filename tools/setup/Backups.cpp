@@ -22,11 +22,6 @@ const QString documentsName = QStringLiteral("Documents");
 
 using DatabaseCopier = std::function<void(const QString& target)>;
 
-QString shown(const QString& path)
-{
-    return QDir::toNativeSeparators(path);
-}
-
 QString sqliteRegisterFile(const TPermissions& settings)
 {
     const QString suffix = QFileInfo(settings.DataPath).suffix().toLower();
@@ -57,7 +52,8 @@ void copyFile(const QString& from, const QString& to)
     QFile source(from);
     if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !source.copy(to))
         throw CommandError(QStringLiteral("Cannot copy %1 to %2: %3")
-                               .arg(shown(from), shown(to), source.errorString()));
+                               .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
+                                    source.errorString()));
 }
 
 QStringList filesUnder(const QString& folder)
@@ -76,7 +72,8 @@ int copyDocuments(const QString& from, const QString& to)
     if (!QFileInfo(from).isDir())
         return -1;
     if (!QDir().mkpath(to))
-        throw CommandError(QStringLiteral("Cannot create the folder %1").arg(shown(to)));
+        throw CommandError(
+            QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(to)));
     const QStringList files = filesUnder(from);
     for (const QString& file : files)
         copyFile(QDir(from).filePath(file), QDir(to).filePath(file));
@@ -98,7 +95,7 @@ void checkedOnlineCopy(const QString& database, const QString& target)
     if (!problems.isEmpty())
         throw CommandError(QStringLiteral("The copy of %1 fails the integrity check (%2); the "
                                           "register itself may be damaged: run kivaro-admin check")
-                               .arg(shown(database), problems.first()));
+                               .arg(QDir::toNativeSeparators(database), problems.first()));
 }
 
 // Fills a hidden folder in Backups and gives it its name only once it is complete.
@@ -118,7 +115,8 @@ BackupReport writeBackupFolder(const TPermissions& settings, const QString& name
                                      partial.filePath(documentsName));
     report.folder = backups.filePath(unusedName(backups, name));
     if (!QDir().rename(partial.path(), report.folder))
-        throw CommandError(QStringLiteral("Cannot name the backup %1").arg(shown(report.folder)));
+        throw CommandError(QStringLiteral("Cannot name the backup %1")
+                               .arg(QDir::toNativeSeparators(report.folder)));
     partial.setAutoRemove(false);
     created.keep();
     return report;
@@ -149,7 +147,7 @@ QStringList removeOldBackups(const QString& backupsFolder, int keep)
     for (size_t i = size_t(keep); i < found.size(); ++i) {
         if (!QDir(backups.filePath(found[i].name)).removeRecursively())
             throw CommandError(QStringLiteral("Cannot remove the old backup %1")
-                                   .arg(shown(backups.filePath(found[i].name))));
+                                   .arg(QDir::toNativeSeparators(backups.filePath(found[i].name))));
         removed << found[i].name;
     }
     return removed;
@@ -168,7 +166,8 @@ BackupSource backupSourceOf(const QString& backup)
         return {info.absoluteFilePath(), {}};
     const QDir folder(info.absoluteFilePath());
     if (!QFileInfo(folder.filePath(databaseName)).isFile())
-        throw CommandError(QStringLiteral("%1 holds no %2").arg(shown(backup), databaseName));
+        throw CommandError(
+            QStringLiteral("%1 holds no %2").arg(QDir::toNativeSeparators(backup), databaseName));
     const QString documents = folder.filePath(documentsName);
     return {folder.filePath(databaseName), QFileInfo(documents).isDir() ? documents : QString()};
 }
@@ -178,13 +177,13 @@ void refuseUnsound(const QString& copy, const QString& backup)
     const QStringList problems = SqliteFile(copy, SqliteFile::Mode::ReadOnly).integrityProblems();
     if (!problems.isEmpty())
         throw CommandError(QStringLiteral("The backup %1 is damaged (%2); nothing was changed")
-                               .arg(shown(backup), problems.first()));
+                               .arg(QDir::toNativeSeparators(backup), problems.first()));
     try {
         openAsTheProgramDoes(copy);
     } catch (const DatabaseError& e) {
         throw CommandError(QStringLiteral("The backup %1 is not a Kivaro register (%2); nothing "
                                           "was changed")
-                               .arg(shown(backup), e.message()));
+                               .arg(QDir::toNativeSeparators(backup), e.message()));
     }
 }
 
@@ -206,8 +205,9 @@ void replaceFile(const QString& from, const QString& to)
     std::filesystem::rename(std::filesystem::path(from.toStdU16String()),
                             std::filesystem::path(to.toStdU16String()), error);
     if (error)
-        throw CommandError(QStringLiteral("Cannot put %1 in place: %2")
-                               .arg(shown(to), QString::fromStdString(error.message())));
+        throw CommandError(
+            QStringLiteral("Cannot put %1 in place: %2")
+                .arg(QDir::toNativeSeparators(to), QString::fromStdString(error.message())));
 }
 
 QString replaceWhileLocked(const TPermissions& settings, SqliteFile& current, const QString& copy)
@@ -225,7 +225,7 @@ QString replaceWhileLocked(const TPermissions& settings, SqliteFile& current, co
         throw CommandError(
             QStringLiteral("After the restore the register fails the integrity check "
                            "(%1); the register as it was is in %2")
-                .arg(problems.first(), shown(aside)));
+                .arg(problems.first(), QDir::toNativeSeparators(aside)));
     return aside;
 }
 
@@ -251,7 +251,7 @@ QString replaceRegister(const TPermissions& settings, const QString& registerFil
             throw CommandError(
                 QStringLiteral("The register %1 is being written by another program; "
                                "close Kivaro and try again. Nothing was changed")
-                    .arg(shown(registerFile)));
+                    .arg(QDir::toNativeSeparators(registerFile)));
         case SqliteFile::Lock::Taken:
             return replaceWhileLocked(settings, current, copy);
         case SqliteFile::Lock::Unreadable:

@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "Csv.h"
 #include "NewRegister.h"
+#include "RowInserter.h"
 #include "Schema.h"
 #include "Statement.h"
 
@@ -14,11 +15,6 @@
 #include <vector>
 
 namespace {
-QString quoted(const QString& name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
-
 QString cell(const QVariant& value, Schema::Kind kind)
 {
     if (value.isNull())
@@ -40,9 +36,10 @@ QPair<QString, int> tableCsv(Connection& connection, const Schema::Table& table)
 {
     QStringList columns;
     for (const QString& name : table.columnNames())
-        columns << quoted(name);
-    Statement rows(connection, QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                                   .arg(columns.join(QLatin1Char(',')), quoted(table.name)));
+        columns << quotedIdentifier(name);
+    Statement rows(connection,
+                   QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                       .arg(columns.join(QLatin1Char(',')), quotedIdentifier(table.name)));
     rows.open();
     QString text = QChar(0xFEFF) + headerLine(table);
     for (int row = 0; row < rows.recordCount(); ++row) {

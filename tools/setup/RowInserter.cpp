@@ -5,23 +5,21 @@
 
 #include <QSqlError>
 
-namespace {
-QString quoted(const QString& name)
+QString quotedIdentifier(const QString& name)
 {
     return QLatin1Char('"') + name + QLatin1Char('"');
 }
-} // namespace
 
 RowInserter::RowInserter(const QSqlDatabase& db, const QString& table, const QStringList& columns)
     : m_query(db)
 {
     QStringList names;
     for (const QString& column : columns)
-        names << quoted(column);
+        names << quotedIdentifier(column);
     const QStringList markers(columns.size(), QStringLiteral("?"));
-    if (!m_query.prepare(
-            QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                .arg(quoted(table), names.join(QLatin1Char(',')), markers.join(QLatin1Char(',')))))
+    if (!m_query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                             .arg(quotedIdentifier(table), names.join(QLatin1Char(',')),
+                                  markers.join(QLatin1Char(',')))))
         throw DatabaseError(Connection::messageOf(m_query.lastError()));
 }
 
