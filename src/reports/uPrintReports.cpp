@@ -5,8 +5,11 @@
 #include "Dialogs.h"
 #include "Look.h"
 #include "PrintoutCatalogue.h"
+#include "RadioGroup.h"
 #include "uDataModule.h"
 #include "ui_uPrintReports.h"
+
+#include <QLayout>
 
 TfrmPrintReports* frmPrintReports = nullptr;
 
@@ -61,6 +64,9 @@ TfrmPrintReports::TfrmPrintReports(QWidget* parent) : QDialog(parent), ui(new Ui
     ui->setupUi(this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
+    // The longest captions only just fit their 185-pixel groups.
+    for (RadioGroup* group : {ui->MainPrintOptions, ui->CompanyOptions})
+        group->layout()->setContentsMargins(3, 2, 0, 2);
     ui->BtnPrint->setIcon(Look::largePicture(3));
     ui->BtnClose->setIcon(Look::largePicture(4));
     connect(ui->BtnPrint, &QPushButton::clicked, this, &TfrmPrintReports::BtnPrintClick);

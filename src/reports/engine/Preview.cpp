@@ -3,11 +3,11 @@
 #include "ShowReport.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QFileDialog>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
-#include <QPrintPreviewWidget>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -39,14 +39,13 @@ void addSaveAsPdf(QPrintPreviewDialog& dialog, const PreparedReport& report, Pre
     });
 }
 
-// The dialog fits the page to its window when it is shown; 100 % is set once it is up.
+// The dialog fits the page to its window when it is shown. Choosing 100 % in its own zoom box
+// afterwards also releases its fit buttons.
 void zoomToActualSize(QPrintPreviewDialog& dialog)
 {
     QTimer::singleShot(0, &dialog, [&dialog] {
-        if (auto* view = dialog.findChild<QPrintPreviewWidget*>()) {
-            view->setZoomMode(QPrintPreviewWidget::CustomZoom);
-            view->setZoomFactor(1.0);
-        }
+        if (auto* zoom = dialog.findChild<QComboBox*>())
+            zoom->setCurrentIndex(zoom->findText(QStringLiteral("100%")));
     });
 }
 } // namespace
