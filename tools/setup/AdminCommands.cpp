@@ -206,7 +206,8 @@ std::vector<AdminCommand> buildCommands()
                       "with their columns. Every row comes over with its identifier; nothing is "
                       "kept unless every table came over in full. A text longer than its column, "
                       "a date mdbtools cannot convert (before 1900, after 9999) or a missing table "
-                      "stops the import, naming table, row and column."),
+                      "stops the import, naming table, row and column; so does a column the "
+                      "register has no place for, whose values would be lost."),
          {forceOption(replaceSettings),
           QCommandLineOption(
               QStringLiteral("documents-from"),

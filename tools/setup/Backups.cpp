@@ -15,6 +15,7 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTemporaryDir>
+#include <tuple>
 
 namespace {
 const QString databaseName = QStringLiteral("Kivaro.sqlite");
