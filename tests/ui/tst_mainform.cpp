@@ -37,7 +37,7 @@ QList<int> listedIds(const MainFormFixture& f)
 {
     QList<int> ids;
     for (const QString& line : f.lines())
-        ids << TfrmMainForm::memberIdOf(line);
+        ids << listLineId(line);
     return ids;
 }
 
@@ -72,7 +72,7 @@ void MainFormTest::startShowsVersionListAndIdleState()
     MainFormFixture f;
     addFiveMembers(f.reg);
     f.open();
-    QCOMPARE(f.form->windowTitle(), QStringLiteral("Olvarin Software Dunvey FC Kivaro "));
+    QCOMPARE(f.window->windowTitle(), QStringLiteral("Olvarin Software Dunvey FC Kivaro "));
     QCOMPARE(f.lines(),
              QStringList({QStringLiteral("5 Adams Zed"), QStringLiteral("2 Brown Ann"),
                           QStringLiteral("3 Smith 1998"), QStringLiteral("True - 1 Smith John1998"),
@@ -83,7 +83,7 @@ void MainFormTest::startShowsVersionListAndIdleState()
     QCOMPARE(f.recordButtons(), Idle);
     QVERIFY(!f.get("MemberPanel")->isEnabled());
     QVERIFY(!f.get("KivPanel")->isEnabled());
-    QCOMPARE(f.form->currentMemberID(), 0);
+    QCOMPARE(f.window->currentMemberID(), 0);
     QCOMPARE(f.get<RadioGroup>("RG")->itemIndex(), 0);
     QCOMPARE(f.get<RadioGroup>("RGNames")->itemIndex(), -1);
     const QStringList panels = [&] {
@@ -139,7 +139,7 @@ void MainFormTest::keyboardSelectionLoadsMember()
     f.list()->setFocus();
     f.list()->setCurrentRow(2); // 3 Smith 1998
     QTest::keyClick(f.list(), Qt::Key_Down);
-    QCOMPARE(f.form->currentMemberID(), 1); // "True - 1 Smith John1998": the third piece
+    QCOMPARE(f.window->currentMemberID(), 1); // "True - 1 Smith John1998": the third piece
     QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Smith"));
     QCOMPARE(f.edit("sedtFirstName")->text(), QStringLiteral("John"));
     QCOMPARE(f.recordButtons(), Shown);
@@ -150,7 +150,7 @@ void MainFormTest::keyboardSelectionLoadsMember()
     QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Smithx"));
 
     f.select(4); // Van Dyke: the blank inside the name does not disturb the identifier
-    QCOMPARE(f.form->currentMemberID(), 4);
+    QCOMPARE(f.window->currentMemberID(), 4);
     QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Van Dyke"));
 }
 
@@ -231,7 +231,7 @@ void MainFormTest::reSortKeepsMemberLoaded()
     f.select(3);
     f.get<RadioGroup>("RG")->item(3)->click();
     QVERIFY(f.list()->selectedItems().isEmpty());
-    QCOMPARE(f.form->currentMemberID(), 3);
+    QCOMPARE(f.window->currentMemberID(), 3);
     QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Smith"));
     QCOMPARE(f.recordButtons(), Shown);
 }
@@ -315,15 +315,15 @@ void MainFormTest::missingSettingsStillOpenWindow()
     f.dm = std::make_unique<TDM>();
     DM = f.dm.get();
     runGuarded([&] { f.dm->OnCreate(GetRegistryValue); });
-    f.form = std::make_unique<TfrmMainForm>();
-    f.form->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.form.get()));
+    f.window = std::make_unique<TfrmMainForm>();
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     QCOMPARE(f.dialogs->textsOf(QStringLiteral("informOkCancel")),
              QStringList(4, QStringLiteral("Key not found! Call SUPPORT!")));
     const QStringList errors = f.dialogs->textsOf(QStringLiteral("error"));
     QCOMPARE(errors.size(), 2); // connecting, then the window's list
     QVERIFY2(errors.first().contains(QStringLiteral("N/A")), qPrintable(errors.first()));
-    QVERIFY(f.form->isVisible());
+    QVERIFY(f.window->isVisible());
     QCOMPARE(f.list()->count(), 0);
     QVERIFY(f.button("BtnClose")->isEnabled());
 }

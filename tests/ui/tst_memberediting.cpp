@@ -98,7 +98,7 @@ void MemberEditingTest::changeAndSaveUpdatesOnlyEditedColumns()
     QCOMPARE(row.value(QStringLiteral("Certificate")).toInt(), 77);
     QCOMPARE(row.value(QStringLiteral("Cards")).toInt(), 1);
     QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 2);
-    QCOMPARE(f.form->currentMemberID(), 0);
+    QCOMPARE(f.window->currentMemberID(), 0);
     QCOMPARE(f.edit("sEdtTown")->text(), QString());
     QCOMPARE(f.recordButtons(), Idle);
 }
@@ -152,7 +152,7 @@ void MemberEditingTest::refusedSaveKeepsWhatWasTyped()
              qPrintable(messages.first()));
     QCOMPARE(f.edit("sedtLastName")->text(), tooLong);
     QCOMPARE(f.edit("sEdtNotes")->text(), QStringLiteral("keep me"));
-    QCOMPARE(f.form->currentMemberID(), newMember ? 0 : id);
+    QCOMPARE(f.window->currentMemberID(), newMember ? 0 : id);
     QCOMPARE(f.recordButtons(), Shown);
     QCOMPARE(
         f.reg.scalar(QStringLiteral("select group_concat(LastName) from KivMaster")).toString(),
@@ -271,7 +271,7 @@ void MemberEditingTest::deleteAnsweredCancelChangesNothing()
     QCOMPARE(f.dialogs->textsOf(QStringLiteral("confirm")),
              QStringList{QStringLiteral("Do you want to DELETE the current MEMBER ?")});
     QCOMPARE(f.date("sDateDeleted")->text(), QString());
-    QCOMPARE(f.form->currentMemberID(), id);
+    QCOMPARE(f.window->currentMemberID(), id);
     QCOMPARE(f.recordButtons(), Shown);
     QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 1);
     QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 0);
@@ -289,7 +289,7 @@ void MemberEditingTest::deleteWithoutReasonAsksForIt()
              QStringList{QStringLiteral("Kivaro Error: Reason for Deletion must be filled!")});
     QTRY_COMPARE(QApplication::focusWidget(), f.edit("sDeleteReason"));
     QCOMPARE(f.date("sDateDeleted")->text(), QStringLiteral("03/07/2025"));
-    QCOMPARE(f.form->currentMemberID(), id);
+    QCOMPARE(f.window->currentMemberID(), id);
     QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 1);
     QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 0);
 }
@@ -329,7 +329,7 @@ void MemberEditingTest::deleteArchivesWhatTheBoxesShow()
                  .toInt(),
              1);
     QCOMPARE(f.lines(), QStringList{QStringLiteral("%1 Adams Zed").arg(other)});
-    QCOMPARE(f.form->currentMemberID(), 0);
+    QCOMPARE(f.window->currentMemberID(), 0);
     QCOMPARE(f.edit("sedtLastName")->text(), QString());
     QCOMPARE(f.edit("sDeleteReason")->text(), QString());
     QCOMPARE(f.date("sDateDeleted")->text(), QStringLiteral("03/07/2025"));
@@ -353,7 +353,7 @@ void MemberEditingTest::failedArchiveKeepsMember()
              qPrintable(messages.first()));
     QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 1);
     QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 0);
-    QCOMPARE(f.form->currentMemberID(), id);
+    QCOMPARE(f.window->currentMemberID(), id);
     QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Smith"));
     QCOMPARE(f.edit("sDeleteReason")->text(),
              QStringLiteral("Moved away to another state far off"));
@@ -381,7 +381,7 @@ void MemberEditingTest::cardMarks()
                                      QStringLiteral("True - %1 Null Nat").arg(nullRelation),
                                      QStringLiteral("True - %1 Smith John1998").arg(regular)}));
     QCOMPARE(f.edit("edtCardCount")->text(), QStringLiteral("3"));
-    QCOMPARE(f.form->currentMemberID(), regular);
+    QCOMPARE(f.window->currentMemberID(), regular);
     QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Smith"));
     QCOMPARE(f.get<RadioGroup>("RG")->itemIndex(), 3);
     QCOMPARE(f.recordButtons(), Shown);

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
+#include "ListLine.h"
 #include "Look.h"
 #include "Printouts.h"
 #include "RadioGroup.h"
@@ -211,12 +212,6 @@ QString TfrmMainForm::memberListLine(const Statement& row)
     return line;
 }
 
-int TfrmMainForm::memberIdOf(const QString& line)
-{
-    const QStringList pieces = line.split(QLatin1Char(' '));
-    return (pieces.first() == QLatin1String("True") ? pieces.value(2) : pieces.first()).toInt();
-}
-
 void TfrmMainForm::PrepareListBox(const QString& OrderStr)
 {
     ui->LBMembers->clear();
@@ -244,10 +239,10 @@ void TfrmMainForm::OnRGClick(int item)
 
 void TfrmMainForm::OnMembersClick()
 {
-    const QList<QListWidgetItem*> selected = ui->LBMembers->selectedItems();
-    if (selected.isEmpty())
+    const std::optional<int> selected = selectedLineId(*ui->LBMembers);
+    if (!selected)
         return;
-    CurrentMemberID = memberIdOf(selected.first()->text());
+    CurrentMemberID = *selected;
     setPanelsEnabled(true);
     GetRecord(CurrentMemberID);
     PrepareDocuments();

@@ -37,8 +37,6 @@ public:
 
     // One list line of the member list, from the current row of the list statement.
     static QString memberListLine(const Statement& row);
-    // The identifier a list line begins with, after a card mark when there is one.
-    static int memberIdOf(const QString& line);
     // The status bar's clock: each reading taken by its caller, separators from the locale.
     static QString clockText(const QDateTime& dateReading, const QDateTime& timeReading,
                              const QLocale& locale);

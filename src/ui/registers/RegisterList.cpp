@@ -19,14 +19,6 @@ void fillList(QListWidget& list, Statement& statement, const QString& sql,
                      statement.field(QLatin1String(columns.first)).asString());
 }
 
-std::optional<int> selectedId(const QListWidget& list)
-{
-    const QList<QListWidgetItem*> selected = list.selectedItems();
-    if (selected.isEmpty())
-        return std::nullopt;
-    return selected.first()->text().section(QLatin1Char(' '), 0, 0).toInt();
-}
-
 void fillBoxes(const Statement& row, std::initializer_list<BoxColumn> boxes)
 {
     for (const BoxColumn& pair : boxes)

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <initializer_list>
-#include <optional>
 #include <QString>
 
 class QLineEdit;
@@ -22,9 +21,6 @@ struct ListColumns
 // Empties the list, runs the statement with the given text, and adds one line per row.
 void fillList(QListWidget& list, Statement& statement, const QString& sql,
               const ListColumns& columns);
-
-// The identifier the selected line begins with; nothing when no line is selected.
-std::optional<int> selectedId(const QListWidget& list);
 
 struct BoxColumn
 {

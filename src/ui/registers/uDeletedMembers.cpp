@@ -1,6 +1,7 @@
 #include "uDeletedMembers.h"
 
 #include "Dialogs.h"
+#include "ListLine.h"
 #include "Look.h"
 #include "Printouts.h"
 #include "RegisterList.h"
@@ -48,7 +49,7 @@ void TfrmDeletions::PrepareListBox()
 
 void TfrmDeletions::onNonMemberClick()
 {
-    const std::optional<int> id = registers::selectedId(*ui->LBMembers);
+    const std::optional<int> id = selectedLineId(*ui->LBMembers);
     if (!id)
         return;
     CurrentDeletionID = *id;

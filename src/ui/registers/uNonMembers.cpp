@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "Dialogs.h"
+#include "ListLine.h"
 #include "Look.h"
 #include "Printouts.h"
 #include "RegisterList.h"
@@ -72,7 +73,7 @@ void TfrmNonMembers::PrepareListBox()
 
 void TfrmNonMembers::onNonMemberClick()
 {
-    const std::optional<int> id = registers::selectedId(*ui->LBMembers);
+    const std::optional<int> id = selectedLineId(*ui->LBMembers);
     if (!id)
         return;
     CurrentNonMemberID = *id;

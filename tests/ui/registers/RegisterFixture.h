@@ -1,86 +1,25 @@
 #pragma once
 
-#include "Clock.h"
-#include "ScriptedDialogs.h"
-#include "TestRegister.h"
-#include "uDataModule.h"
-#include "uLib.h"
+#include "ListLine.h"
+#include "WindowFixture.h"
 
-#include <memory>
-#include <QApplication>
-#include <QLineEdit>
-#include <QListWidget>
-#include <QPushButton>
-#include <QTest>
-
-// A register, its settings and the data module, with scripted dialogs and a fixed clock, and one
-// side-register window over them.
-template <typename Window> struct RegisterFixture
+// One side-register window over a fresh register; its boxes in the order Last, First, Address,
+// Town, State, Zip, Company.
+template <typename Window> struct RegisterFixture : WindowFixture<Window>
 {
-    TestRegister reg;
-    ScriptedDialogs* dialogs = ScriptedDialogs::install();
-    std::unique_ptr<TDM> dm;
-    std::unique_ptr<Window> window;
-
-    RegisterFixture() { Clock::setFixed(QDateTime(QDate(2025, 3, 7), QTime(21, 5, 2))); }
-    ~RegisterFixture()
-    {
-        window.reset();
-        DM = nullptr;
-        Clock::release();
-    }
-
-    void startDataModule()
-    {
-        reg.writeSettings();
-        dm = std::make_unique<TDM>();
-        DM = dm.get();
-        dm->OnCreate(GetRegistryValue);
-    }
-
-    // A fresh window shown as its opener shows it (the test drives it instead of a modal loop).
-    void open()
-    {
-        if (!dm)
-            startDataModule();
-        window = std::make_unique<Window>();
-        window->show();
-        QVERIFY(QTest::qWaitForWindowActive(window.get()));
-    }
-
-    template <typename T = QWidget> T* get(const char* name) const
-    {
-        T* widget = window->template findChild<T*>(QLatin1String(name));
-        if (!widget)
-            qFatal("no widget %s", name);
-        return widget;
-    }
-    QLineEdit* edit(const char* name) const { return get<QLineEdit>(name); }
-    QPushButton* button(const char* name) const { return get<QPushButton>(name); }
-    QListWidget* list() const { return get<QListWidget>("LBMembers"); }
-
-    QStringList lines() const
-    {
-        QStringList result;
-        for (int i = 0; i < list()->count(); ++i)
-            result << list()->item(i)->text();
-        return result;
-    }
+    using WindowFixture<Window>::list;
+    using WindowFixture<Window>::edit;
 
     void select(int id) const
     {
-        const QString prefix = QString::number(id) + QLatin1Char(' ');
         for (int i = 0; i < list()->count(); ++i)
-            if (list()->item(i)->text().startsWith(prefix)) {
+            if (listLineId(list()->item(i)->text()) == id) {
                 list()->setCurrentRow(i);
                 return;
             }
         qFatal("row %d is not listed", id);
     }
 
-    void click(const char* name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
-
-    // The seven boxes in the order Last, First, Address, Town, State, Zip, Company.
     QStringList boxes() const
     {
         QStringList texts;
