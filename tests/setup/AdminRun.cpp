@@ -22,13 +22,6 @@ AdminRun runAdminWith(const QStringList& arguments)
     return run;
 }
 
-bool settingsAreTheTestsOwn()
-{
-    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
-    return config.contains(QStringLiteral("/test-home/")) &&
-           TestRegister::settingsFile().startsWith(config + QLatin1Char('/'));
-}
-
 QMap<QString, QList<QVariantMap>> registerContents(const QString& databaseFile)
 {
     QMap<QString, QList<QVariantMap>> contents;

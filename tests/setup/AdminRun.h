@@ -15,10 +15,6 @@ struct AdminRun
 
 AdminRun runAdminWith(const QStringList& arguments);
 
-// True when the settings these tests write and remove are the test's own, inside the build (as
-// ctest sets them up), never the user's real ones.
-bool settingsAreTheTestsOwn();
-
 // Every row of every table of the register's six tables, for comparing whole registers.
 QMap<QString, QList<QVariantMap>> registerContents(const QString& databaseFile);
 

@@ -89,7 +89,7 @@ class AdminBackupTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(settingsAreTheTestsOwn(),
+        QVERIFY2(TestRegister::settingsAreTheTestsOwn(),
                  "run through ctest, which gives the test settings of its own");
     }
     void cleanup()

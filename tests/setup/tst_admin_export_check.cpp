@@ -29,7 +29,7 @@ class AdminExportCheckTest : public QObject
 private Q_SLOTS:
     void initTestCase()
     {
-        QVERIFY2(settingsAreTheTestsOwn(),
+        QVERIFY2(TestRegister::settingsAreTheTestsOwn(),
                  "run through ctest, which gives the test settings of its own");
     }
     void cleanup() { TestRegister::removeSettings(); }

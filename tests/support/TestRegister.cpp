@@ -61,8 +61,25 @@ QString TestRegister::settingsFile()
         .fileName();
 }
 
+bool TestRegister::settingsAreTheTestsOwn()
+{
+    const QString config = qEnvironmentVariable("XDG_CONFIG_HOME");
+    return config.contains(QStringLiteral("/test-home/")) &&
+           settingsFile().startsWith(config + QLatin1Char('/'));
+}
+
+namespace {
+void refuseRealSettings()
+{
+    if (!TestRegister::settingsAreTheTestsOwn())
+        qFatal("refusing to touch %s: run the tests through ctest",
+               qPrintable(TestRegister::settingsFile()));
+}
+} // namespace
+
 void TestRegister::writeSettings() const
 {
+    refuseRealSettings();
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
                        QStringLiteral("Olvarin Software"), QStringLiteral("Kivaro"));
     settings.clear();
@@ -75,6 +92,7 @@ void TestRegister::writeSettings() const
 
 void TestRegister::removeSettings()
 {
+    refuseRealSettings();
     QFile::remove(settingsFile());
 }
 

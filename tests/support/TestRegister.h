@@ -17,9 +17,12 @@ public:
     QString databasePath() const;
     QString documentsPath() const;
 
+    // Both refuse to run unless the settings are the test's own (ctest gives each test a config
+    // folder in the build), so a test run by hand never touches a user's real settings.
     void writeSettings() const;
     static void removeSettings();
     static QString settingsFile();
+    static bool settingsAreTheTestsOwn();
 
     // Direct access for building fixtures and checking results, on a connection of its own.
     void exec(const QString& sql, const QVariantMap& values = {}) const;
