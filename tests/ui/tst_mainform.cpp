@@ -1,5 +1,7 @@
 #include "ErrorHandler.h"
 #include "MainFormFixture.h"
+#include "PageText.h"
+#include "RecordingPresenter.h"
 
 #include <QHeaderView>
 #include <QStatusBar>
@@ -65,6 +67,7 @@ private Q_SLOTS:
     void missingSettingsStillOpenWindow();
     void buttonsOpenModalWindows_data();
     void buttonsOpenModalWindows();
+    void duplicatesPrintsCertificateOrderAsItIsNow();
 };
 
 void MainFormTest::startShowsVersionListAndIdleState()
@@ -369,6 +372,24 @@ void MainFormTest::buttonsOpenModalWindows()
                  qPrintable(listed.join(QLatin1Char('|'))));
     QVERIFY(!QApplication::activeModalWidget());
     QCOMPARE(f.recordButtons(), Idle);
+}
+
+void MainFormTest::duplicatesPrintsCertificateOrderAsItIsNow()
+{
+    MainFormFixture f;
+    RecordingPresenter* printed = RecordingPresenter::install();
+    addFiveMembers(f.reg);
+    f.open();
+    f.click("BtnDuplicates");
+    f.reg.exec(QStringLiteral("update KivMaster set Certificate = 20 where LastName = 'Adams'"));
+    f.click("BtnDuplicates");
+    QCOMPARE(printed->presented.size(), size_t(2));
+    QCOMPARE(printed->presented.front().name, QStringLiteral("frxDuplicates"));
+    QCOMPARE(pagetext::textsOf(printed->presented.front(), QStringLiteral("certificate")),
+             QStringList({"10", "20", "30", "40", "50"}));
+    QCOMPARE(pagetext::textsOf(printed->presented.back(), QStringLiteral("certificate")),
+             QStringList({"10", "20", "20", "30", "50"}));
+    QVERIFY(f.dialogs->shown.isEmpty());
 }
 
 int main(int argc, char** argv)
