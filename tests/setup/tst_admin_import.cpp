@@ -10,6 +10,8 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -136,6 +138,7 @@ private Q_SLOTS:
     void readerRefusesUnconvertibleDate();
     void readerReportsUnreadableFile();
     void importKeepsEveryValueAndIdentifier();
+    void removedMembersNumbersAreNeverReused();
     void refusalLeavesNoRegister_data();
     void refusalLeavesNoRegister();
     void commandRefusesFileWithoutTheRegistersTables();
@@ -250,6 +253,27 @@ void AdminImportTest::readerReportsUnreadableFile()
         QVERIFY2(e.message().contains(QStringLiteral("mdb-tables could not read")),
                  qPrintable(e.message()));
     }
+}
+
+void AdminImportTest::removedMembersNumbersAreNeverReused()
+{
+    QTemporaryDir dir;
+    CsvSourceReader old = oldRegister();
+    // Member 15 was removed in the old register; a document of theirs stayed behind.
+    old.tables[QStringLiteral("Documents")].append(
+        {{"DocumentID", "11"}, {"ID", "15"}, {"Document_Name", "\"C:\\Docs\\old.pdf\""}});
+    importInto(dir.path(), old, {});
+    const QString name = QStringLiteral("reuse-check");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(dir.filePath(QStringLiteral("Database/Kivaro.sqlite")));
+        QVERIFY(db.open());
+        QSqlQuery query(db);
+        QVERIFY(query.exec(QStringLiteral("INSERT INTO KivMaster (LastName) VALUES ('Newcomer')")));
+        QCOMPARE(query.lastInsertId().toInt(), 16);
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
 }
 
 void AdminImportTest::importKeepsEveryValueAndIdentifier()

@@ -8,6 +8,7 @@
 
 #include <QDir>
 #include <QLocale>
+#include <QSqlError>
 #include <QSqlQuery>
 
 namespace {
@@ -202,6 +203,24 @@ void importTable(const SourceTable& from, int counted, const Schema::Table& to,
     report.rows.append({to.name, stored});
 }
 
+// Documents of members removed in the old register still name their numbers; a new member must
+// never be given one of them, or those documents would attach themselves to the newcomer.
+void keepRemovedMembersNumbersUnused(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    const QStringList steps = {
+        QStringLiteral(
+            "INSERT INTO sqlite_sequence (name, seq) SELECT 'KivMaster', 0 WHERE NOT EXISTS "
+            "(SELECT 1 FROM sqlite_sequence WHERE name = 'KivMaster')"),
+        QStringLiteral(
+            "UPDATE sqlite_sequence SET seq = max(seq, (SELECT coalesce(max(ID), 0) FROM "
+            "Documents)) WHERE name = 'KivMaster'")};
+    for (const QString& step : steps)
+        if (!query.exec(step))
+            throw CommandError(QStringLiteral("Cannot reserve the numbers of removed members: %1")
+                                   .arg(query.lastError().text()));
+}
+
 QString withForwardSlashes(QString path)
 {
     return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
@@ -232,5 +251,6 @@ ImportReport importTables(SourceReader& source, const QSqlDatabase& db, const Do
     for (int t = 0; t < int(Schema::tables().size()); ++t)
         importTable(source.readTable(sourceNames.at(t)), source.rowCount(sourceNames.at(t)),
                     Schema::tables().at(t), db, move, report);
+    keepRemovedMembersNumbersUnused(db);
     return report;
 }
