@@ -17,7 +17,6 @@ public:
 
     // Pointing the connection elsewhere closes it; the same file changes nothing.
     void setDatabase(const QString& path);
-    QString databasePath() const { return m_path; }
     void connect();
     bool isConnected() const;
 

@@ -37,7 +37,6 @@ public:
 
     void setSql(const QString& text);
     const QString& sql() const { return m_sql; }
-    QStringList parameterNames() const { return m_parameterNames; }
 
     void bindText(const QString& name, const QString& value);
     void bindInteger(const QString& name, qint64 value);

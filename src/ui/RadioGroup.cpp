@@ -19,13 +19,20 @@ RadioGroup::RadioGroup(QWidget* parent) : QGroupBox(parent), m_buttons(new QButt
 void RadioGroup::setItems(const QStringList& captions)
 {
     qDeleteAll(m_buttons->buttons());
-    m_items = captions;
     for (int i = 0; i < captions.size(); ++i) {
         auto* radio = new QRadioButton(captions.at(i), this);
         radio->setObjectName(objectName() + QStringLiteral("Item%1").arg(i));
         m_buttons->addButton(radio, i);
         layout()->addWidget(radio);
     }
+}
+
+QStringList RadioGroup::items() const
+{
+    QStringList captions;
+    for (const QAbstractButton* button : m_buttons->buttons())
+        captions << button->text();
+    return captions;
 }
 
 int RadioGroup::itemIndex() const

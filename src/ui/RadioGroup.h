@@ -16,7 +16,7 @@ class RadioGroup : public QGroupBox
 public:
     explicit RadioGroup(QWidget* parent = nullptr);
 
-    QStringList items() const { return m_items; }
+    QStringList items() const;
     void setItems(const QStringList& captions);
 
     int itemIndex() const;
@@ -28,6 +28,5 @@ Q_SIGNALS:
     void itemChanged(int index);
 
 private:
-    QStringList m_items;
     QButtonGroup* m_buttons;
 };

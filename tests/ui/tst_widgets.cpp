@@ -73,6 +73,7 @@ void WidgetsTest::radioGroupNumbersItems()
     group.setObjectName(QStringLiteral("RG"));
     group.setItems({QStringLiteral("Name"), QStringLiteral("Date Joined")});
     QCOMPARE(group.itemIndex(), -1);
+    QCOMPARE(group.items(), QStringList({QStringLiteral("Name"), QStringLiteral("Date Joined")}));
     QSignalSpy changed(&group, &RadioGroup::itemChanged);
     group.item(1)->click();
     QCOMPARE(group.itemIndex(), 1);

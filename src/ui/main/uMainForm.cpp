@@ -606,8 +606,10 @@ void TfrmMainForm::BtnAddDocumentClick()
         return;
     }
     // A copy without its row would block the name for good: take it back.
-    if (!InsertDocuments(target))
-        QFile::remove(target);
+    if (!InsertDocuments(target) && !QFile::remove(target))
+        dialogs().error(
+            QStringLiteral("Kivaro: The copy %1 has no record and could not be removed.")
+                .arg(target));
 }
 
 bool TfrmMainForm::InsertDocuments(const QString& FileName)
