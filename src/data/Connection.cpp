@@ -1,18 +1,55 @@
 #include "Connection.h"
 
 #include "DatabaseError.h"
+#include "Schema.h"
 #include "SqlFunctions.h"
 
 #include <QAtomicInt>
+#include <QDir>
+#include <QElapsedTimer>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QThread>
 #include <QUrl>
+#include <sqlite3.h>
 
 namespace {
 QString nextConnectionName()
 {
     static QAtomicInt counter;
     return QStringLiteral("kivaro-%1").arg(counter.fetchAndAddRelaxed(1));
+}
+
+// Short enough that the window never looks hung; the wait cursor shows meanwhile.
+constexpr int lockWaitMs = 2000;
+
+std::function<void(bool)>& waitIndicator()
+{
+    static std::function<void(bool)> indicator;
+    return indicator;
+}
+
+bool& waiting()
+{
+    static bool flag = false;
+    return flag;
+}
+
+// SQLite asks again and again while another program holds the lock; giving 0 gives up.
+int waitForLock(void*, int attempt)
+{
+    static QElapsedTimer waited;
+    if (attempt == 0) {
+        waited.start();
+        if (!waiting() && waitIndicator()) {
+            waiting() = true;
+            waitIndicator()(true);
+        }
+    }
+    if (waited.elapsed() >= lockWaitMs)
+        return 0;
+    QThread::msleep(20);
+    return 1;
 }
 
 bool isAccessFile(const QString& path)
@@ -38,6 +75,57 @@ QString Connection::messageOf(const QSqlError& error)
 {
     const QString text = error.databaseText().isEmpty() ? error.driverText() : error.databaseText();
     return text.isEmpty() ? error.text() : text;
+}
+
+void Connection::setWaitIndicator(std::function<void(bool)> indicator)
+{
+    waitIndicator() = std::move(indicator);
+}
+
+void Connection::endWait()
+{
+    if (!waiting())
+        return;
+    waiting() = false;
+    if (waitIndicator())
+        waitIndicator()(false);
+}
+
+bool Connection::fileIsGone() const
+{
+    return !m_path.isEmpty() && !QFileInfo(m_path).isFile();
+}
+
+DatabaseError Connection::failure(const QSqlError& error, Access access) const
+{
+    const QString driverText = messageOf(error);
+    bool known = false;
+    const int code = error.nativeErrorCode().toInt(&known);
+    const int primary = code & 0xff;
+    const QString outcome = access == Access::Write
+                                ? QStringLiteral("nothing was saved")
+                                : QStringLiteral("it could not be read just now");
+    QString what;
+    if (known && primary == SQLITE_BUSY)
+        what = QStringLiteral("Another program is writing the register; %1. Try again in a "
+                              "moment")
+                   .arg(outcome);
+    else if (known && primary == SQLITE_FULL)
+        what = QStringLiteral("The disk that holds the register is full; %1").arg(outcome);
+    else if ((known && code == SQLITE_READONLY_DBMOVED) ||
+             (known &&
+              (primary == SQLITE_READONLY || primary == SQLITE_IOERR ||
+               primary == SQLITE_CANTOPEN) &&
+              fileIsGone()))
+        what = QStringLiteral("The register %1 was moved or removed while Kivaro was running; %2. "
+                              "Restart Kivaro")
+                   .arg(QDir::toNativeSeparators(m_path), outcome);
+    else if (known && primary == SQLITE_READONLY)
+        what = QStringLiteral("The register %1 cannot be written (it is read-only); %2")
+                   .arg(QDir::toNativeSeparators(m_path), outcome);
+    if (what.isEmpty())
+        return DatabaseError(driverText);
+    return DatabaseError(what + QStringLiteral(" (") + driverText + QStringLiteral(")."));
 }
 
 void Connection::setDatabase(const QString& path)
@@ -68,6 +156,10 @@ void Connection::connect()
 {
     if (isConnected())
         return;
+    if (QFileInfo(m_path).isDir())
+        throw DatabaseError(
+            QStringLiteral("The register database \"%1\" is a folder, not a database file")
+                .arg(m_path));
     if (!QFileInfo(m_path).isFile())
         throw DatabaseError(
             QStringLiteral("The register database \"%1\" does not exist").arg(m_path));
@@ -85,11 +177,37 @@ void Connection::openSqlite()
     // mode=rw: never create a file that is not there.
     db.setDatabaseName(QUrl::fromLocalFile(m_path).toString(QUrl::FullyEncoded) +
                        QStringLiteral("?mode=rw"));
-    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI;QSQLITE_BUSY_TIMEOUT=5000"));
+    db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
     if (!db.open())
         throw DatabaseError(QStringLiteral("Cannot open the register database \"%1\": %2")
                                 .arg(m_path, messageOf(db.lastError())));
+    sqlite3* handle = sqliteHandle(db);
+    sqlite3_extended_result_codes(handle, 1);
+    sqlite3_busy_handler(handle, waitForLock, nullptr);
     registerSqlFunctions(db);
+    refuseForeignSchema();
+}
+
+// A file whose schema is not exactly the program's own may hide triggers or views that change
+// what a save or a removal does: it is not opened at all.
+void Connection::refuseForeignSchema()
+{
+    QSqlDatabase db = database();
+    QStringList deviations;
+    try {
+        deviations = Schema::deviationsOf(db);
+        endWait();
+    } catch (const DatabaseError&) {
+        endWait();
+        db.close();
+        throw;
+    }
+    if (deviations.isEmpty())
+        return;
+    db.close();
+    throw DatabaseError(QStringLiteral("The register database \"%1\" is not as Kivaro made it "
+                                       "and was not opened: it holds %2")
+                            .arg(m_path, deviations.first()));
 }
 
 void Connection::openAccess()
@@ -118,15 +236,19 @@ void Connection::startTransaction()
     if (!isConnected())
         throw DatabaseError(QStringLiteral("The database is not connected"));
     QSqlDatabase db = database();
-    if (!db.transaction())
-        throw DatabaseError(messageOf(db.lastError()));
+    const bool started = db.transaction();
+    endWait();
+    if (!started)
+        throw failure(db.lastError(), Access::Write);
 }
 
 void Connection::commit()
 {
     QSqlDatabase db = database();
-    if (!db.commit())
-        throw DatabaseError(messageOf(db.lastError()));
+    const bool committed = db.commit();
+    endWait();
+    if (!committed)
+        throw failure(db.lastError(), Access::Write);
 }
 
 void Connection::rollback()

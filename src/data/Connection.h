@@ -1,5 +1,8 @@
 #pragma once
 
+#include "DatabaseError.h"
+
+#include <functional>
 #include <QSqlDatabase>
 #include <QString>
 
@@ -27,8 +30,25 @@ public:
     QSqlDatabase database() const;
     static QString messageOf(const QSqlError& error);
 
+    enum class Access
+    {
+        Read,
+        Write
+    };
+    // The driver's error as the user needs to hear it: a lock held by another program, a full
+    // disk, a register moved away or read-only are said as such, the driver's text after them.
+    DatabaseError failure(const QSqlError& error, Access access) const;
+
+    // Told true when a statement starts waiting for another program's lock, false once the wait
+    // is over; the windows show the wait cursor meanwhile.
+    static void setWaitIndicator(std::function<void(bool waiting)> indicator);
+    // Ends a wait that a statement's lock started; every statement calls it once it has run.
+    static void endWait();
+
 private:
     void openSqlite();
+    void refuseForeignSchema();
+    bool fileIsGone() const;
     void openAccess();
 
     QString m_name;

@@ -3,6 +3,7 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 
+#include <QMap>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -127,7 +128,93 @@ QString columnSql(const Column& column)
     }
     return {};
 }
+struct SchemaObject
+{
+    QString type;
+    QString name;
+    QString table;
+    QString sql;
+};
+
+// Keyed by lower-case name: SQLite's names are case-insensitive.
+QMap<QString, SchemaObject> schemaObjects(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master")))
+        throw DatabaseError(Connection::messageOf(query.lastError()));
+    QMap<QString, SchemaObject> objects;
+    while (query.next()) {
+        const SchemaObject object{query.value(0).toString(), query.value(1).toString(),
+                                  query.value(2).toString(), query.value(3).toString()};
+        objects.insert(object.name.toLower(), object);
+    }
+    if (query.lastError().isValid())
+        throw DatabaseError(Connection::messageOf(query.lastError()));
+    return objects;
+}
+
+// The schema as create() makes it, read back from a scratch database in memory.
+const QMap<QString, SchemaObject>& ownSchema()
+{
+    static const QMap<QString, SchemaObject> own = [] {
+        const QString name = QStringLiteral("kivaro-own-schema");
+        QMap<QString, SchemaObject> objects;
+        {
+            QSqlDatabase scratch = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            scratch.setDatabaseName(QStringLiteral(":memory:"));
+            if (!scratch.open())
+                throw DatabaseError(Connection::messageOf(scratch.lastError()));
+            create(scratch);
+            objects = schemaObjects(scratch);
+            scratch.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return objects;
+    }();
+    return own;
+}
+
+// SQLite keeps these of its own accord (ANALYZE's statistics); they change no row.
+bool isSqliteStatistics(const SchemaObject& object)
+{
+    return object.type == QLatin1String("table") &&
+           object.name.startsWith(QLatin1String("sqlite_stat"), Qt::CaseInsensitive);
+}
+
+QString describe(const SchemaObject& object)
+{
+    if (object.type == QLatin1String("table") || object.type == QLatin1String("view"))
+        return QStringLiteral("%1 \"%2\"").arg(object.type, object.name);
+    return QStringLiteral("%1 \"%2\" on %3").arg(object.type, object.name, object.table);
+}
 } // namespace
+
+QStringList deviationsOf(QSqlDatabase& db)
+{
+    const QMap<QString, SchemaObject>& own = ownSchema();
+    const QMap<QString, SchemaObject> found = schemaObjects(db);
+    if (found.isEmpty())
+        return {};
+    QStringList deviations;
+    for (const SchemaObject& expected : own)
+        if (!found.contains(expected.name.toLower()))
+            deviations << QStringLiteral("table %1 is missing").arg(expected.name);
+    for (const SchemaObject& object : found) {
+        const auto expected = own.constFind(object.name.toLower());
+        if (expected == own.cend()) {
+            if (!isSqliteStatistics(object))
+                deviations << describe(object);
+        } else if (expected->type != object.type) {
+            deviations << QStringLiteral("%1 in place of the table %2")
+                              .arg(describe(object), expected->name);
+        } else if (expected->sql != object.sql) {
+            deviations
+                << QStringLiteral("table %1 differs from the one Kivaro creates").arg(object.name);
+        }
+    }
+    return deviations;
+}
 
 QStringList Table::columnNames() const
 {

@@ -42,4 +42,11 @@ QString createTableSql(const Table& table);
 // Creates every table in an empty database, in one transaction; throws DatabaseError.
 void create(QSqlDatabase& db);
 
+// Where the database's schema is not exactly the one create() makes: a missing or altered table,
+// and every trigger, view, index or table the program did not create, each named, e.g.
+// "trigger \"wipe\" on Deletions". Empty for a register of this program, and for a database that
+// holds nothing yet (a register still to be created). Throws DatabaseError when the schema cannot
+// be read.
+QStringList deviationsOf(QSqlDatabase& db);
+
 } // namespace Schema

@@ -42,12 +42,17 @@ void leftFunction(sqlite3_context* context, int, sqlite3_value** args)
 }
 } // namespace
 
-void registerSqlFunctions(QSqlDatabase& db)
+sqlite3* sqliteHandle(QSqlDatabase& db)
 {
     const QVariant handle = db.driver()->handle();
     if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
         throw DatabaseError(QStringLiteral("The SQLite driver gave no connection handle"));
-    sqlite3* sqlite = *static_cast<sqlite3* const*>(handle.constData());
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+void registerSqlFunctions(QSqlDatabase& db)
+{
+    sqlite3* sqlite = sqliteHandle(db);
     const int flags = SQLITE_UTF8 | SQLITE_DETERMINISTIC;
     if (sqlite3_create_function(sqlite, "Year", 1, flags, nullptr, yearFunction, nullptr,
                                 nullptr) != SQLITE_OK ||

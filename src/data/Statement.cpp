@@ -89,15 +89,23 @@ QSqlQuery Statement::run()
         throw DatabaseError(QStringLiteral("The database is not connected"));
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.prepare(SqlDialect::adapt(m_sql, db.driverName())))
-        throw DatabaseError(Connection::messageOf(query.lastError()));
+    const Connection::Access access =
+        m_sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)
+            ? Connection::Access::Read
+            : Connection::Access::Write;
+    const bool prepared = query.prepare(SqlDialect::adapt(m_sql, db.driverName()));
+    Connection::endWait();
+    if (!prepared)
+        throw m_connection.failure(query.lastError(), access);
     for (const QString& name : std::as_const(m_parameterNames)) {
         if (!m_values.contains(name))
             throw DatabaseError(QStringLiteral("Parameter '%1' has no value").arg(name));
         query.bindValue(QLatin1Char(':') + name, m_values.value(name));
     }
-    if (!query.exec())
-        throw DatabaseError(Connection::messageOf(query.lastError()));
+    const bool executed = query.exec();
+    Connection::endWait();
+    if (!executed)
+        throw m_connection.failure(query.lastError(), access);
     return query;
 }
 
@@ -115,8 +123,9 @@ void Statement::open()
             row << query.value(i);
         m_rows << row;
     }
+    Connection::endWait();
     if (query.lastError().isValid())
-        throw DatabaseError(Connection::messageOf(query.lastError()));
+        throw m_connection.failure(query.lastError(), Connection::Access::Read);
     m_current = 0;
     m_open = true;
 }

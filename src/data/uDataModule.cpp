@@ -22,8 +22,9 @@ TDM::TDM()
       FDDeletedMembers(FDConnection,
                        QStringLiteral("select * from deletions order by Lastname, firstname")),
       // A member without a relation is still a member: only "****" marks a non-member.
-      FDReportData(FDConnection, QStringLiteral("Select * from KivMaster where relation <> '****' "
-                                                "or relation is null order by firstname, lastname")),
+      FDReportData(FDConnection,
+                   QStringLiteral("Select * from KivMaster where relation <> '****' "
+                                  "or relation is null order by firstname, lastname")),
       FDCompanies(FDConnection,
                   QStringLiteral("select * from kivmaster where company='Engine' order by "
                                  "lastname, firstname")),
