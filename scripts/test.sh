@@ -1,7 +1,15 @@
 #!/usr/bin/env bash
-# Builds Kivaro and runs every test, windows included, on the offscreen platform.
+# Builds Kivaro and runs every test, windows included, on the offscreen platform. ASAN=1 builds
+# with the address and undefined-behaviour sanitizers into build-asan/ and runs the same tests.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/build.sh
-cd build
+folder=build
+if [ "${ASAN:-0}" = 1 ]; then
+    folder=build-asan
+    export ASAN_OPTIONS="detect_leaks=1:abort_on_error=1"
+    export UBSAN_OPTIONS="print_stacktrace=1:halt_on_error=1"
+    export LSAN_OPTIONS="suppressions=$PWD/scripts/lsan.supp:print_suppressions=0"
+fi
+cd "$folder"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 "$@"

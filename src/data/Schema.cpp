@@ -182,6 +182,39 @@ bool isSqliteStatistics(const SchemaObject& object)
            object.name.startsWith(QLatin1String("sqlite_stat"), Qt::CaseInsensitive);
 }
 
+QStringList columnsOf(QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery query(db);
+    QStringList columns;
+    if (query.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(table)))
+        while (query.next())
+            columns << query.value(1).toString().toLower();
+    return columns;
+}
+
+// Names the columns that are missing or added; otherwise the types, keys or checks differ.
+QString tableDifference(QSqlDatabase& db, const Table& own)
+{
+    const QStringList found = columnsOf(db, own.name);
+    QStringList missing;
+    for (const QString& column : own.columnNames())
+        if (!found.contains(column.toLower()))
+            missing << column;
+    if (!missing.isEmpty())
+        return QStringLiteral("table %1 without the column %2")
+            .arg(own.name, missing.join(QStringLiteral(", ")));
+    QStringList added;
+    const QStringList ownColumns = own.columnNames();
+    for (const QString& column : found)
+        if (!ownColumns.contains(column, Qt::CaseInsensitive))
+            added << column;
+    if (!added.isEmpty())
+        return QStringLiteral("table %1 with the column %2 that Kivaro did not create")
+            .arg(own.name, added.join(QStringLiteral(", ")));
+    return QStringLiteral("table %1 with types, keys or checks that differ from Kivaro's")
+        .arg(own.name);
+}
+
 QString describe(const SchemaObject& object)
 {
     if (object.type == QLatin1String("table") || object.type == QLatin1String("view"))
@@ -209,8 +242,7 @@ QStringList deviationsOf(QSqlDatabase& db)
             deviations << QStringLiteral("%1 in place of the table %2")
                               .arg(describe(object), expected->name);
         } else if (expected->sql != object.sql) {
-            deviations
-                << QStringLiteral("table %1 differs from the one Kivaro creates").arg(object.name);
+            deviations << tableDifference(db, table(expected->name));
         }
     }
     return deviations;

@@ -65,6 +65,8 @@ private Q_SLOTS:
     void duesSheetsPrintOnePageWithTheirYears();
     void certificateListShowsEveryMemberInNumberOrder();
     void deletedMemberListCountsAndShowsTheMoment();
+    void footerDatesPrintWhole_data();
+    void footerDatesPrintWhole();
     void emptySideRegistersPrintTheirHeadings_data();
     void emptySideRegistersPrintTheirHeadings();
     void everyPrintReadsTheRegisterAsItIsNow_data();
@@ -216,8 +218,9 @@ void PrintoutsTest::companyListTitleFollowsTheCode()
         const QString code = *companyCode(i);
         open.reg.addMember(code + QStringLiteral("B"), QStringLiteral("Member"),
                            {{QStringLiteral("Company"), code}});
+        // Stored in lower case and first on the page: the title must still print.
         open.reg.addMember(code + QStringLiteral("A"), QStringLiteral("Other"),
-                           {{QStringLiteral("Company"), code},
+                           {{QStringLiteral("Company"), code.toLower()},
                             {QStringLiteral("Relation"), QStringLiteral("****")}});
     }
     open.reg.exec(QStringLiteral("commit"));
@@ -344,6 +347,30 @@ void PrintoutsTest::emptySideRegistersPrintTheirHeadings()
     rest.sort();
     footer.sort();
     QCOMPARE(rest, footer);
+}
+
+void PrintoutsTest::footerDatesPrintWhole_data()
+{
+    QTest::addColumn<QString>("layout");
+    for (const char* layout :
+         {"frxReportData", "frxRptCompanies", "frxDuplicates", "frxNonMembers", "frxDeleted"})
+        QTest::newRow(layout) << QString::fromLatin1(layout);
+}
+
+void PrintoutsTest::footerDatesPrintWhole()
+{
+    QFETCH(QString, layout);
+    OpenRegister open;
+    open.reg.addMember(QStringLiteral("Ames"), QStringLiteral("Bob"));
+    if (layout == QLatin1String("frxRptCompanies"))
+        openCompanyList(open.dm.FDCompanies, companyCode(0));
+    showPrintout(open.dm, layout);
+    const PreparedReport& report = printed(m_recorder);
+    const std::vector<report::PreparedText> dates =
+        pagetext::named(report.pages.at(0), QStringLiteral("Date"));
+    QCOMPARE(dates.size(), size_t(1));
+    // What fits the box is what prints: the whole date on one line.
+    QCOMPARE(dates.front().lines, QStringList{QStringLiteral("12/14/2025")});
 }
 
 void PrintoutsTest::everyPrintReadsTheRegisterAsItIsNow_data()

@@ -233,6 +233,10 @@ private:
             requireArity(name, args, 1);
             return [a = args[0]](const EvalContext& c) { return QVariant(textOf(a(c)).trimmed()); };
         }
+        if (same(name, "UpperCase")) {
+            requireArity(name, args, 1);
+            return [a = args[0]](const EvalContext& c) { return QVariant(textOf(a(c)).toUpper()); };
+        }
         if (same(name, "IIF")) {
             requireArity(name, args, 3);
             return [a = args[0], yes = args[1], no = args[2]](const EvalContext& c) {

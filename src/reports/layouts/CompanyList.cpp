@@ -2,7 +2,8 @@
 
 using namespace report;
 
-// Six titles lie nearly on top of each other; the one whose code the rows carry prints.
+// Six titles lie nearly on top of each other; the one whose code the rows carry prints. The code
+// is compared without regard to case, as the selection of the rows compares it.
 Layout layouts::frxRptCompanies()
 {
     return Layout{
@@ -18,22 +19,22 @@ Layout layouts::frxRptCompanies()
                  {
                      TextElement{
                          "Memo1", 3, 2, 180, 6, bold(12), Align::Centre,
-                         R"([IIF(trim(<frxDBDataset1."Company">)='Engine','Vardeln Engine Company #1','')])"},
+                         R"([IIF(UpperCase(trim(<frxDBDataset1."Company">))='ENGINE','Vardeln Engine Company #1','')])"},
                      TextElement{
                          "Memo2", 3, 2, 180, 6, bold(12), Align::Centre,
-                         R"([IIF(trim(<frxDBDataset1."Company">)='Hooks','Corvel Hook & Ladder Co. #1','')])"},
+                         R"([IIF(UpperCase(trim(<frxDBDataset1."Company">))='HOOKS','Corvel Hook & Ladder Co. #1','')])"},
                      TextElement{
                          "Memo3", 2, 2, 180, 6, bold(12), Align::Centre,
-                         R"([IIF(trim(<frxDBDataset1."Company">)='Hose','Stavel Hose Co. #1','')])"},
+                         R"([IIF(UpperCase(trim(<frxDBDataset1."Company">))='HOSE','Stavel Hose Co. #1','')])"},
                      TextElement{
                          "Memo6", 0, 2, 180, 6, bold(12), Align::Centre,
-                         R"([IIF(trim(<frxDBDataset1."Company">)='Bay','Hook, Ladder & Engine Co.  #1','')])"},
+                         R"([IIF(UpperCase(trim(<frxDBDataset1."Company">))='BAY','Hook, Ladder & Engine Co.  #1','')])"},
                      TextElement{
                          "Memo4", 1, 3, 180, 6, bold(12), Align::Centre,
-                         R"([IIF(trim(<frxDBDataset1."Company">)='Salvage','Sheet 4','')])"},
+                         R"([IIF(UpperCase(trim(<frxDBDataset1."Company">))='SALVAGE','Sheet 4','')])"},
                      TextElement{
                          "Memo5", 0, 2, 180, 6, bold(12), Align::Centre,
-                         R"([IIF(trim(<frxDBDataset1."Company">)='Rescue','Chemical & Rescue Co. #1','')])"},
+                         R"([IIF(UpperCase(trim(<frxDBDataset1."Company">))='RESCUE','Chemical & Rescue Co. #1','')])"},
                      hline("Line1", 1, 11, 184),
                  }},
                 {BandKind::MasterData,

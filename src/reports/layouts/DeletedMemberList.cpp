@@ -69,7 +69,8 @@ Layout layouts::frxDeleted()
                  {
                      TextElement{"Time", 1, 0, 28, 5, bold(10), Align::Left, "[Time]"},
                      TextElement{"Page", 115, 0, 21, 5, bold(10), Align::Left, "[Page]"},
-                     TextElement{"Date", 238, 0, 15, 5, bold(10), Align::Left, "[Date]"},
+                     // Wide enough for the whole date; it once cut the year to two digits.
+                     TextElement{"Date", 238, 0, 21, 5, bold(10), Align::Left, "[Date]"},
                  }},
             },
     };
