@@ -1,17 +1,14 @@
 #include "ErrorHandler.h"
 
-#include "Dialogs.h"
+#include "Connection.h"
+#include "Look.h"
 
-KivaroApplication::KivaroApplication(int& argc, char** argv) : QApplication(argc, argv) {}
-
-bool KivaroApplication::notify(QObject* receiver, QEvent* event)
+KivaroApplication::KivaroApplication(int& argc, char** argv) : QApplication(argc, argv)
 {
-    try {
-        return QApplication::notify(receiver, event);
-    } catch (const std::exception& error) {
-        showUncaughtError(error);
-    } catch (...) {
-        dialogs().error(QStringLiteral("An unexpected error occurred."));
-    }
-    return false;
+    Connection::setWaitIndicator(Look::showWaitCursor);
+}
+
+KivaroApplication::~KivaroApplication()
+{
+    Connection::setWaitIndicator({});
 }

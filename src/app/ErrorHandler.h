@@ -2,10 +2,12 @@
 
 #include <QApplication>
 
-// The application object: whatever an event handler lets escape is shown, never fatal.
+// The application object. Every handler catches at its own edge (runGuarded), so nothing needs
+// catching here: Qt does not support an exception unwinding through its event handling. While
+// the register waits for another program's lock, the wait cursor shows.
 class KivaroApplication : public QApplication
 {
 public:
     KivaroApplication(int& argc, char** argv);
-    bool notify(QObject* receiver, QEvent* event) override;
+    ~KivaroApplication() override;
 };

@@ -44,10 +44,25 @@ void TDM::OnCreate(const SettingReader& readSetting)
     Permissions.Documents = readSetting(KeyPath, QStringLiteral("Documents"));
     FDConnection.setDatabase(Permissions.DataPath);
     FDConnection.connect();
-    for (TableObject* table : {&FDTblMembers, &FDTblNonMembers, &FDTblNoshow, &FDTblDeletions,
-                               &FDTblMaster, &FDtblDocuments})
+    for (TableObject* table : tables())
         if (!table->active())
             table->open();
+}
+
+std::array<TableObject*, 6> TDM::tables()
+{
+    return {&FDTblMembers,   &FDTblNonMembers, &FDTblNoshow,
+            &FDTblDeletions, &FDTblMaster,     &FDtblDocuments};
+}
+
+bool TDM::isOpen()
+{
+    if (!FDConnection.isConnected())
+        return false;
+    for (const TableObject* table : tables())
+        if (!table->active())
+            return false;
+    return true;
 }
 
 void TDM::inTransaction(const std::function<void()>& work)

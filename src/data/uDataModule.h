@@ -4,6 +4,7 @@
 #include "Statement.h"
 #include "TableObject.h"
 
+#include <array>
 #include <functional>
 
 // The four folder settings, read once at start-up.
@@ -32,6 +33,9 @@ public:
     // Reads the settings, connects and opens the tables; stops at the first error, which it throws.
     void OnCreate(const SettingReader& readSetting);
 
+    // The connection and all six tables open: what a successful creation step leaves.
+    bool isOpen();
+
     // Runs work between start and commit; rolls back and rethrows when anything fails.
     void inTransaction(const std::function<void()>& work);
 
@@ -53,6 +57,10 @@ public:
     Statement FDCompanies;
     Statement FDBuildLabels;
     Statement FDLastNameReportData;
+
+private:
+    // In the order the creation step opens them.
+    std::array<TableObject*, 6> tables();
 };
 
 extern TDM* DM;

@@ -69,8 +69,10 @@ TfrmPrintReports::TfrmPrintReports(QWidget* parent) : QDialog(parent), ui(new Ui
         group->layout()->setContentsMargins(3, 2, 0, 2);
     ui->BtnPrint->setIcon(Look::largePicture(3));
     ui->BtnClose->setIcon(Look::largePicture(4));
-    connect(ui->BtnPrint, &QPushButton::clicked, this, &TfrmPrintReports::BtnPrintClick);
-    connect(ui->BtnClose, &QPushButton::clicked, this, &TfrmPrintReports::BtnCloseClick);
+    connect(ui->BtnPrint, &QPushButton::clicked, this,
+            guarded(this, &TfrmPrintReports::BtnPrintClick));
+    connect(ui->BtnClose, &QPushButton::clicked, this,
+            guarded(this, &TfrmPrintReports::BtnCloseClick));
     runGuarded([this] { OnCreate(); });
 }
 

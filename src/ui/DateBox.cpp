@@ -4,8 +4,21 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
+
+namespace {
+// Month, day and a four-digit year, as typed (leading zeros optional); anything else is no day.
+QDate dayOf(const QString& entered)
+{
+    static const QRegularExpression whole(QStringLiteral("^([0-9]{1,2})/([0-9]{1,2})/([0-9]{4})$"));
+    const QRegularExpressionMatch parts = whole.match(entered);
+    if (!parts.hasMatch())
+        return {};
+    return QDate(parts.captured(3).toInt(), parts.captured(1).toInt(), parts.captured(2).toInt());
+}
+} // namespace
 
 DateBox::DateBox(QWidget* parent) : QLineEdit(parent)
 {
@@ -28,11 +41,14 @@ void DateBox::setDate(const QDateTime& value)
 
 QDateTime DateBox::date() const
 {
-    const QString entered = text().trimmed();
-    QDate day = QDate::fromString(entered, displayFormat());
-    if (!day.isValid())
-        day = QDate::fromString(entered, QStringLiteral("M/d/yyyy"));
+    const QDate day = dayOf(text().trimmed());
     return day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime();
+}
+
+bool DateBox::holdsDateOrNothing() const
+{
+    const QString entered = text().trimmed();
+    return entered.isEmpty() || dayOf(entered).isValid();
 }
 
 void DateBox::showCalendar()

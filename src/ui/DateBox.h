@@ -19,6 +19,9 @@ public:
     void setDate(const QDateTime& value);
     // The day shown, at midnight; an invalid QDateTime when the box holds no complete date.
     QDateTime date() const;
+    // False when the box holds a text that is not a whole, valid date: saving it as "no date"
+    // would silently erase a stored date.
+    bool holdsDateOrNothing() const;
 
     void showCalendar();
 

@@ -90,5 +90,7 @@ void runGuarded(const std::function<void()>& step)
         step();
     } catch (const std::exception& error) {
         showUncaughtError(error);
+    } catch (...) {
+        dialogs().error(QStringLiteral("An unexpected error occurred."));
     }
 }

@@ -37,3 +37,11 @@ std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement);
 void showUncaughtError(const std::exception& error);
 // Runs a step whose failure goes to the general error handler instead of further up.
 void runGuarded(const std::function<void()>& step);
+
+// A window's handler as it is connected to a signal: whatever escapes it goes to the general
+// error handler, for Qt does not support an exception unwinding through its event handling.
+template <typename Window, typename... Args>
+auto guarded(Window* window, void (Window::*handler)(Args...))
+{
+    return [window, handler](Args... args) { runGuarded([&] { (window->*handler)(args...); }); };
+}

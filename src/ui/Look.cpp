@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QGuiApplication>
 #include <QStyle>
 
 namespace {
@@ -83,4 +84,12 @@ QIcon Look::smallPicture(int index)
     default:
         return {};
     }
+}
+
+void Look::showWaitCursor(bool waiting)
+{
+    if (waiting)
+        QGuiApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QGuiApplication::restoreOverrideCursor();
 }

@@ -5,9 +5,27 @@
 #include "uDataModule.h"
 #include "uLib.h"
 
+#include <functional>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
+
+namespace {
+// A window with one handler, connected the way the program's windows connect theirs.
+class FaultyWindow : public QPushButton
+{
+public:
+    std::function<void()> fault;
+    int clicks = 0;
+    void ButtonClick()
+    {
+        ++clicks;
+        fault();
+    }
+};
+} // namespace
+
+Q_DECLARE_METATYPE(std::function<void()>)
 
 class ULibTest : public QObject
 {
@@ -21,6 +39,7 @@ private Q_SLOTS:
     void readsPresentAndMissingValues();
     void missingKeyIsReportedOncePerValue();
     void nonTextValueIsAnError();
+    void uncaughtHandlerErrorIsShownAndProgramGoesOn_data();
     void uncaughtHandlerErrorIsShownAndProgramGoesOn();
 
 private:
@@ -108,21 +127,34 @@ void ULibTest::nonTextValueIsAnError()
     }
 }
 
+void ULibTest::uncaughtHandlerErrorIsShownAndProgramGoesOn_data()
+{
+    QTest::addColumn<std::function<void()>>("fault");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("database error")
+        << std::function<void()>([] { throw DatabaseError(QStringLiteral("no such table: X")); })
+        << "no such table: X";
+    QTest::newRow("standard exception")
+        << std::function<void()>([] { throw std::length_error("too long"); }) << "too long";
+    QTest::newRow("anything else")
+        << std::function<void()>([] { throw 42; }) << "An unexpected error occurred.";
+}
+
+// Nothing may unwind through Qt's event handling: an escape would reach this test function and
+// fail it.
 void ULibTest::uncaughtHandlerErrorIsShownAndProgramGoesOn()
 {
-    QPushButton button;
-    int clicks = 0;
-    connect(&button, &QPushButton::clicked, this, [&] {
-        ++clicks;
-        throw DatabaseError(QStringLiteral("no such table: KivMaster"));
-    });
-    button.show();
-    QVERIFY(QTest::qWaitForWindowExposed(&button));
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QTest::mouseClick(&button, Qt::LeftButton);
-    QCOMPARE(clicks, 2);
-    QCOMPARE(m_dialogs->textsOf(QStringLiteral("error")),
-             QStringList(2, QStringLiteral("no such table: KivMaster")));
+    QFETCH(std::function<void()>, fault);
+    QFETCH(QString, shown);
+    FaultyWindow window;
+    window.fault = fault;
+    connect(&window, &QPushButton::clicked, &window, guarded(&window, &FaultyWindow::ButtonClick));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QTest::mouseClick(&window, Qt::LeftButton);
+    QTest::mouseClick(&window, Qt::LeftButton);
+    QCOMPARE(window.clicks, 2);
+    QCOMPARE(m_dialogs->textsOf(QStringLiteral("error")), QStringList(2, shown));
 }
 
 int main(int argc, char** argv)

@@ -13,12 +13,14 @@
 #include <QTest>
 #include <QTextStream>
 
-AdminRun runAdminWith(const QStringList& arguments)
+AdminRun runAdminWith(const QStringList& arguments, const QString& input)
 {
     AdminRun run;
+    QString typed = input;
+    QTextStream in(&typed, QIODevice::ReadOnly);
     QTextStream out(&run.out);
     QTextStream err(&run.err);
-    run.code = runAdmin(arguments, out, err);
+    run.code = runAdmin(arguments, in, out, err);
     return run;
 }
 

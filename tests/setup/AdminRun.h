@@ -13,7 +13,8 @@ struct AdminRun
     QString err;
 };
 
-AdminRun runAdminWith(const QStringList& arguments);
+// input: what is typed on the terminal, should the command ask.
+AdminRun runAdminWith(const QStringList& arguments, const QString& input = {});
 
 // Every row of every table of the register's six tables, for comparing whole registers.
 QMap<QString, QList<QVariantMap>> registerContents(const QString& databaseFile);

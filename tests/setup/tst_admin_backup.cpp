@@ -2,10 +2,16 @@
 #include "Clock.h"
 #include "TestRegister.h"
 
+#include "Backups.h"
+#include "RegisterSettings.h"
+
+#include <filesystem>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QTemporaryDir>
 #include <QTest>
@@ -80,6 +86,37 @@ void damage(const QString& file, const QString& how)
         QSqlDatabase::removeDatabase(QStringLiteral("other"));
     }
 }
+// Runs sql on a database file through a connection of its own.
+void craft(const QString& file, const QStringList& statements)
+{
+    const QString name = QStringLiteral("craft");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(file);
+        if (!db.open())
+            qFatal("cannot open %s", qPrintable(file));
+        for (const QString& sql : statements) {
+            QSqlQuery query(db);
+            if (!query.exec(sql))
+                qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+// Makes path and everything under it look as if nothing had written it for two hours.
+void age(const QString& path)
+{
+    const auto old = std::filesystem::file_time_type::clock::now() - std::chrono::hours(2);
+    QStringList paths{path};
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext())
+        paths << it.next();
+    for (const QString& each : paths)
+        std::filesystem::last_write_time(std::filesystem::path(each.toStdString()), old);
+}
 } // namespace
 
 class AdminBackupTest : public QObject
@@ -106,6 +143,11 @@ private Q_SLOTS:
     void restoreReplacesRegisterThatIsNoDatabase();
     void backupRefusesDamagedRegister();
     void backupKeepsTheNewest();
+    void backupRemovesStalePartialBackupsOnly();
+    void restoreRefusesForeignSchema_data();
+    void restoreRefusesForeignSchema();
+    void writeDuringRestoreIsNeverLost();
+    void restoreRemovesStalePartialCopiesOnly();
 };
 
 void AdminBackupTest::backupAndRestoreGiveBackTheSameRegister_data()
@@ -272,11 +314,163 @@ void AdminBackupTest::backupKeepsTheNewest()
             runAdminWith({QStringLiteral("backup"), QStringLiteral("--keep"), QStringLiteral("2")});
         QCOMPARE(run.code, 0);
     }
+    // The copy kept aside by a restore counts among the backups, so the oldest goes too.
     QCOMPARE(
         QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
-        (QStringList{QStringLiteral("Kivaro-20240101-090000-before-restore"),
-                     QStringLiteral("Kivaro-20240303-090000"),
+        (QStringList{QStringLiteral("Kivaro-20240303-090000"),
                      QStringLiteral("Kivaro-20240303-090000-2"), QStringLiteral("Kivaro-notes")}));
+}
+
+void AdminBackupTest::backupRemovesStalePartialBackupsOnly()
+{
+    TestRegister reg;
+    reg.writeSettings();
+    fill(reg);
+    const QString backups = backupsOf(reg);
+    const QString killed = backups + QStringLiteral("/.partial-Ab12Cd");
+    const QString running = backups + QStringLiteral("/.partial-Ef34Gh");
+    writeFile(killed + QStringLiteral("/Kivaro.sqlite"), "half a copy");
+    writeFile(killed + QStringLiteral("/Documents/card.pdf"), "half a card");
+    age(killed);
+    writeFile(running + QStringLiteral("/Kivaro.sqlite"), "being written right now");
+    age(running);
+    writeFile(running + QStringLiteral("/Documents/card.pdf"), "just written");
+
+    const AdminRun run = runAdminWith({QStringLiteral("backup")});
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.out.contains(QStringLiteral("Removed what an interrupted run left: %1")
+                                  .arg(QDir::toNativeSeparators(killed))),
+             qPrintable(run.out));
+    QVERIFY(!QFileInfo::exists(killed));
+    QCOMPARE(readFile(running + QStringLiteral("/Kivaro.sqlite")),
+             QByteArray("being written right now"));
+}
+
+void AdminBackupTest::restoreRefusesForeignSchema_data()
+{
+    QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("a trigger that wipes the register on a removal")
+        << QStringList{"CREATE TRIGGER wipe AFTER DELETE ON Deletions BEGIN "
+                       "DELETE FROM KivMaster; DELETE FROM Documents; END"}
+        << QStringList{"trigger \"wipe\" on Deletions"};
+    QTest::newRow("KivMaster a view whose triggers swallow writes")
+        << QStringList{"ALTER TABLE KivMaster RENAME TO Stored",
+                       "CREATE VIEW KivMaster AS SELECT * FROM Stored",
+                       "CREATE TRIGGER swallowInsert INSTEAD OF INSERT ON KivMaster BEGIN "
+                       "SELECT 1; END",
+                       "CREATE TRIGGER swallowUpdate INSTEAD OF UPDATE ON KivMaster BEGIN "
+                       "SELECT 1; END"}
+        << QStringList{"table \"Stored\"", "view \"KivMaster\"",
+                       "trigger \"swallowInsert\" on KivMaster",
+                       "trigger \"swallowUpdate\" on KivMaster"};
+    QTest::newRow("an index and a table of someone else's")
+        << QStringList{"CREATE INDEX byTown ON KivMaster (Town)", "CREATE TABLE Notes (Text text)"}
+        << QStringList{"index \"byTown\" on KivMaster", "table \"Notes\""};
+}
+
+void AdminBackupTest::restoreRefusesForeignSchema()
+{
+    QFETCH(QStringList, sql);
+    QFETCH(QStringList, named);
+    TestRegister reg;
+    reg.writeSettings();
+    fill(reg);
+    QCOMPARE(runAdminWith({QStringLiteral("backup")}).code, 0);
+    const QString backup = onlyBackup(reg);
+    craft(backup + QStringLiteral("/Kivaro.sqlite"), sql);
+    const auto before = registerContents(reg.databasePath());
+    const QStringList backupsBefore = entriesUnder(backupsOf(reg));
+
+    const AdminRun restore = runAdminWith({QStringLiteral("restore"), backup});
+    QCOMPARE(restore.code, 1);
+    QVERIFY2(restore.err.contains(QStringLiteral("is not a Kivaro register")),
+             qPrintable(restore.err));
+    for (const QString& object : named)
+        QVERIFY2(restore.err.contains(object), qPrintable(restore.err));
+    QVERIFY2(restore.err.contains(QStringLiteral("nothing was changed")), qPrintable(restore.err));
+    QCOMPARE(registerContents(reg.databasePath()), before);
+    QCOMPARE(entriesUnder(backupsOf(reg)), backupsBefore);
+    QCOMPARE(entriesUnder(reg.root() + QStringLiteral("/Database")),
+             QStringList{QStringLiteral("Kivaro.sqlite")});
+}
+
+void AdminBackupTest::writeDuringRestoreIsNeverLost()
+{
+    TestRegister reg;
+    reg.writeSettings();
+    fill(reg);
+    QCOMPARE(runAdminWith({QStringLiteral("backup")}).code, 0);
+    const QString backup = onlyBackup(reg);
+    reg.exec(QStringLiteral("update KivMaster set LastName = 'Before' where ID = 4"));
+
+    // The program saves just when the register as it was has been kept aside.
+    bool saved = false;
+    QString refusal;
+    const QString name = QStringLiteral("program");
+    {
+        QSqlDatabase program = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        program.setDatabaseName(reg.databasePath());
+        program.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
+        QVERIFY(program.open());
+        const RestoreReport report = restoreRegister(RegisterSettings::read(), backup, [&] {
+            QSqlQuery save(program);
+            saved = save.exec(QStringLiteral("update KivMaster set LastName = 'During' "
+                                             "where ID = 5"));
+            refusal = save.lastError().text();
+        });
+        program.close();
+        QVERIFY(!report.keptAside.isEmpty());
+        const auto aside = registerContents(report.keptAside + QStringLiteral("/Kivaro.sqlite"));
+        const auto now = registerContents(reg.databasePath());
+        const auto lastNameOf = [](const QMap<QString, QList<QVariantMap>>& contents, int id) {
+            for (const QVariantMap& row : contents[QStringLiteral("KivMaster")])
+                if (row.value(QStringLiteral("ID")).toInt() == id)
+                    return row.value(QStringLiteral("LastName")).toString();
+            return QString();
+        };
+        QCOMPARE(lastNameOf(aside, 4), QStringLiteral("Before"));
+        QCOMPARE(lastNameOf(now, 4), QStringLiteral("Member3"));
+        // A save either waits for the restore and is refused as such, or it is kept somewhere.
+        if (saved)
+            QVERIFY2(lastNameOf(aside, 5) == QStringLiteral("During") ||
+                         lastNameOf(now, 5) == QStringLiteral("During"),
+                     "the save made during the restore was lost");
+        else
+            QVERIFY2(refusal.contains(QStringLiteral("locked")), qPrintable(refusal));
+    }
+    QSqlDatabase::removeDatabase(name);
+}
+
+void AdminBackupTest::restoreRemovesStalePartialCopiesOnly()
+{
+    TestRegister reg;
+    reg.writeSettings();
+    fill(reg);
+    QCOMPARE(runAdminWith({QStringLiteral("backup")}).code, 0);
+    const QString backup = onlyBackup(reg);
+    const QString database = reg.root() + QStringLiteral("/Database");
+    const QString killed = database + QStringLiteral("/Kivaro.sqlite.Xy12Zw.partial");
+    const QString killedJournal = killed + QStringLiteral("-journal");
+    const QString running = database + QStringLiteral("/Kivaro.sqlite.Ab34Cd.partial");
+    const QString killedAside = backupsOf(reg) + QStringLiteral("/.partial-Qr56St");
+    writeFile(killed, "a copy the restore never used");
+    writeFile(killedJournal, "its journal");
+    writeFile(killedAside + QStringLiteral("/Kivaro.sqlite"), "half a copy kept aside");
+    age(killed);
+    age(killedJournal);
+    age(killedAside);
+    writeFile(running, "another restore's copy, just written");
+
+    const AdminRun restore = runAdminWith({QStringLiteral("restore"), backup});
+    QCOMPARE(restore.code, 0);
+    for (const QString& leftover : {killed, killedAside})
+        QVERIFY2(restore.out.contains(QStringLiteral("Removed what an interrupted run left: %1")
+                                          .arg(QDir::toNativeSeparators(leftover))),
+                 qPrintable(restore.out));
+    QCOMPARE(entriesUnder(database), (QStringList{QStringLiteral("Kivaro.sqlite"),
+                                                  QStringLiteral("Kivaro.sqlite.Ab34Cd.partial")}));
+    QVERIFY(!QFileInfo::exists(killedAside));
 }
 
 QTEST_GUILESS_MAIN(AdminBackupTest)

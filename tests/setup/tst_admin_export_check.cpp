@@ -3,9 +3,11 @@
 #include "Schema.h"
 #include "TestRegister.h"
 
+#include <filesystem>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -19,6 +21,39 @@ QString native(const QString& path)
 QString expectedCell(const QVariant& value)
 {
     return value.isNull() ? QString() : value.toString();
+}
+// The KivMaster.csv that export-csv writes for one member whose last name is text.
+Csv::Record exportedMember(const QString& lastName, const QStringList& options)
+{
+    TestRegister reg;
+    reg.writeSettings();
+    reg.addMember(lastName, QStringLiteral("John"));
+    QTemporaryDir dir;
+    const AdminRun run =
+        runAdminWith(QStringList{QStringLiteral("export-csv")} + options + QStringList{dir.path()});
+    if (run.code != 0)
+        qFatal("export-csv failed: %s", qPrintable(run.err));
+    const auto records =
+        Csv::parse(QString::fromUtf8(readFile(dir.filePath(QStringLiteral("KivMaster.csv")))));
+    TestRegister::removeSettings();
+    return records.value(1);
+}
+
+QString lastNameOf(const Csv::Record& record)
+{
+    return record
+        .value(int(Schema::table(QStringLiteral("KivMaster"))
+                       .columnNames()
+                       .indexOf(QStringLiteral("LastName"))))
+        .text;
+}
+
+// Makes path look as if nothing had written it for two hours.
+void age(const QString& path)
+{
+    std::filesystem::last_write_time(std::filesystem::path(path.toStdString()),
+                                     std::filesystem::file_time_type::clock::now() -
+                                         std::chrono::hours(2));
 }
 } // namespace
 
@@ -38,9 +73,17 @@ private Q_SLOTS:
     void csvFieldQuotesWhenNeeded();
     void exportedRowReadsBackExactly();
     void exportReplacesFilesOnlyWhenForced();
+    void exportNeutralisesFormulas_data();
+    void exportNeutralisesFormulas();
     void checkFindsDocumentAndCertificateProblems();
     void checkReportsDamageAndRepairsNothing_data();
     void checkReportsDamageAndRepairsNothing();
+    void checkNamesEveryForeignObject_data();
+    void checkNamesEveryForeignObject();
+    void repairRemovesOrphansAndLeftoverCopies_data();
+    void repairRemovesOrphansAndLeftoverCopies();
+    void dataPathNamingAFolderIsSaidAsSuch_data();
+    void dataPathNamingAFolderIsSaidAsSuch();
 };
 
 void AdminExportCheckTest::csvFieldQuotesWhenNeeded_data()
@@ -229,6 +272,168 @@ void AdminExportCheckTest::checkReportsDamageAndRepairsNothing()
     QVERIFY2(run.out.contains(QStringLiteral("DAMAGED")), qPrintable(run.out));
     QVERIFY2(run.out.contains(message), qPrintable(run.out));
     QCOMPARE(readFile(reg.databasePath()), before);
+}
+
+void AdminExportCheckTest::exportNeutralisesFormulas_data()
+{
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QString>("exported");
+    QTest::newRow("equals") << "=HYPERLINK(\"x\",\"y\")"
+                            << "'=HYPERLINK(\"x\",\"y\")";
+    QTest::newRow("plus") << "+1+1"
+                          << "'+1+1";
+    QTest::newRow("minus") << "-2+3"
+                           << "'-2+3";
+    QTest::newRow("at") << "@SUM(A1)"
+                        << "'@SUM(A1)";
+    QTest::newRow("tab") << "\t=1"
+                         << "'\t=1";
+    QTest::newRow("carriage return") << "\r=1"
+                                     << "'\r=1";
+    QTest::newRow("inside only") << "Smith=Jones"
+                                 << "Smith=Jones";
+    QTest::newRow("apostrophe already") << "'Brien"
+                                        << "'Brien";
+}
+
+void AdminExportCheckTest::exportNeutralisesFormulas()
+{
+    QFETCH(QString, stored);
+    QFETCH(QString, exported);
+    QCOMPARE(lastNameOf(exportedMember(stored, {})), exported);
+    QCOMPARE(lastNameOf(exportedMember(stored, {QStringLiteral("--raw")})), stored);
+}
+
+void AdminExportCheckTest::checkNamesEveryForeignObject_data()
+{
+    QTest::addColumn<QStringList>("sql");
+    QTest::addColumn<QStringList>("named");
+    QTest::newRow("a trigger that wipes the register on a removal")
+        << QStringList{"CREATE TRIGGER wipe AFTER DELETE ON Deletions BEGIN "
+                       "DELETE FROM KivMaster; DELETE FROM Documents; END"}
+        << QStringList{"trigger \"wipe\" on Deletions"};
+    QTest::newRow("KivMaster a view whose triggers swallow writes")
+        << QStringList{"ALTER TABLE KivMaster RENAME TO Stored",
+                       "CREATE VIEW KivMaster AS SELECT * FROM Stored",
+                       "CREATE TRIGGER swallowInsert INSTEAD OF INSERT ON KivMaster BEGIN "
+                       "SELECT 1; END",
+                       "CREATE TRIGGER swallowUpdate INSTEAD OF UPDATE ON KivMaster BEGIN "
+                       "SELECT 1; END"}
+        << QStringList{"table \"Stored\"", "view \"KivMaster\"",
+                       "trigger \"swallowInsert\" on KivMaster",
+                       "trigger \"swallowUpdate\" on KivMaster"};
+}
+
+void AdminExportCheckTest::checkNamesEveryForeignObject()
+{
+    QFETCH(QStringList, sql);
+    QFETCH(QStringList, named);
+    TestRegister reg;
+    reg.writeSettings();
+    reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
+    for (const QString& statement : sql)
+        reg.exec(statement);
+    const QByteArray before = readFile(reg.databasePath());
+
+    const AdminRun run = runAdminWith({QStringLiteral("check")});
+    QCOMPARE(run.code, 1);
+    QVERIFY2(run.out.contains(QStringLiteral("DAMAGED: %1\n").arg(named.size())),
+             qPrintable(run.out));
+    for (const QString& object : named)
+        QVERIFY2(run.out.contains(QStringLiteral("  Not as Kivaro makes it: ") + object),
+                 qPrintable(run.out));
+    QCOMPARE(readFile(reg.databasePath()), before);
+}
+
+void AdminExportCheckTest::repairRemovesOrphansAndLeftoverCopies_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<bool>("removed");
+    QTest::newRow("check alone") << QStringList{} << "y\n" << false;
+    QTest::newRow("repair, answered no") << QStringList{"--repair"} << "n\n" << false;
+    QTest::newRow("repair, no answer") << QStringList{"--repair"} << "" << false;
+    QTest::newRow("repair, answered yes") << QStringList{"--repair"} << "y\n" << true;
+    QTest::newRow("repair --yes") << QStringList{"--repair", "--yes"} << "" << true;
+}
+
+void AdminExportCheckTest::repairRemovesOrphansAndLeftoverCopies()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, answer);
+    QFETCH(bool, removed);
+    TestRegister reg;
+    reg.writeSettings();
+    const int smith = reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
+    const QString kept = reg.documentsPath() + QStringLiteral("/will.pdf");
+    const QString orphan = reg.documentsPath() + QStringLiteral("/card.pdf");
+    const QString leftover = reg.documentsPath() + QStringLiteral("/.deed.pdf.partial-a1B2c3");
+    const QString attaching = reg.documentsPath() + QStringLiteral("/.photo.jpg.partial-Z9y8X7");
+    writeFile(kept, "named by a row");
+    writeFile(orphan, "copied, but its row was never written");
+    writeFile(leftover, "half a copy");
+    writeFile(attaching, "an attach under way");
+    age(leftover);
+    reg.insert(QStringLiteral("Documents"),
+               {{QStringLiteral("ID"), smith}, {QStringLiteral("Document_Name"), native(kept)}});
+
+    const AdminRun run = runAdminWith(QStringList{QStringLiteral("check")} + options, answer);
+    QCOMPARE(run.code, 0);
+    QVERIFY2(run.out.contains(
+                 QStringLiteral("Files in the documents folder that no row names: 1\n  %1\n")
+                     .arg(native(orphan))),
+             qPrintable(run.out));
+    QVERIFY2(run.out.contains(QStringLiteral("Temporary copies left by an attach that never "
+                                             "finished: 2\n  %1\n  %2\n")
+                                  .arg(native(leftover), native(attaching))),
+             qPrintable(run.out));
+    QCOMPARE(run.out.contains(QStringLiteral("[y/N]")), options == QStringList{"--repair"});
+    QCOMPARE(QFileInfo::exists(orphan), !removed);
+    QCOMPARE(QFileInfo::exists(leftover), !removed);
+    QCOMPARE(run.out.contains(QStringLiteral("Removed %1\n").arg(native(orphan))), removed);
+    QCOMPARE(run.out.contains(QStringLiteral("Removed %1\n").arg(native(leftover))), removed);
+    QVERIFY(QFileInfo::exists(kept));
+    QVERIFY(QFileInfo::exists(attaching));
+}
+
+void AdminExportCheckTest::dataPathNamingAFolderIsSaidAsSuch_data()
+{
+    QTest::addColumn<QStringList>("arguments");
+    QTest::addColumn<bool>("inOutput");
+    QTest::newRow("check") << QStringList{"check"} << true;
+    QTest::newRow("backup") << QStringList{"backup"} << false;
+    QTest::newRow("restore") << QStringList{"restore", "BACKUP"} << false;
+}
+
+void AdminExportCheckTest::dataPathNamingAFolderIsSaidAsSuch()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(bool, inOutput);
+    TestRegister reg;
+    reg.writeSettings();
+    QTemporaryDir folder;
+    QCOMPARE(runAdminWith({QStringLiteral("backup")}).code, 0);
+    const QString backup = reg.root() + QStringLiteral("/Backups/") +
+                           QDir(reg.root() + QStringLiteral("/Backups"))
+                               .entryList(QDir::Dirs | QDir::NoDotAndDotDot)
+                               .first();
+    arguments.replaceInStrings(QStringLiteral("BACKUP"), backup);
+    TestRegister::removeSettings();
+    {
+        QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
+                           QStringLiteral("Olvarin Software"), QStringLiteral("Kivaro"));
+        reg.writeSettings();
+        settings.setValue(QStringLiteral("DataPath"), native(folder.path()));
+    }
+
+    const AdminRun run = runAdminWith(arguments);
+    QCOMPARE(run.code, 1);
+    const QString said = inOutput ? run.out : run.err;
+    QVERIFY2(said.contains(QStringLiteral("The setting DataPath names the folder %1, not a "
+                                          "register file")
+                               .arg(native(folder.path()))),
+             qPrintable(said));
+    QVERIFY2(!said.contains(QStringLiteral("does not exist")), qPrintable(said));
 }
 
 QTEST_GUILESS_MAIN(AdminExportCheckTest)

@@ -93,11 +93,12 @@ CsvSourceReader oldRegister()
     return old;
 }
 
-ImportReport importInto(const QString& dir, SourceReader& source, const DocumentsMove& move)
+ImportReport importInto(const QString& dir, SourceReader& source, const DocumentsMove& move,
+                        UnconvertibleDates dates = UnconvertibleDates::AsNoDate)
 {
     ImportReport report;
     createRegister(dir, false, [&](QSqlDatabase& db, const RegisterLayout&, NewPaths&) {
-        report = importTables(source, db, move);
+        report = importTables(source, db, move, dates);
     });
     return report;
 }
@@ -135,13 +136,15 @@ private Q_SLOTS:
     void csvRefusesMalformedText();
     void readerReadsTextsNumbersAndDates();
     void readerKeepsLineBreaksInTexts();
-    void readerRefusesUnconvertibleDate();
+    void readerGivesUnconvertibleDateAsPrinted();
     void readerReportsUnreadableFile();
     void importKeepsEveryValueAndIdentifier();
     void removedMembersNumbersAreNeverReused();
     void refusalLeavesNoRegister_data();
     void refusalLeavesNoRegister();
     void commandRefusesFileWithoutTheRegistersTables();
+    void unconvertibleDatesComeOverAsNoDateAndAreListed();
+    void newRegisterWithForeignObjectIsRefused();
     void documentPathsMoveFromTheOldFolder_data();
     void documentPathsMoveFromTheOldFolder();
 };
@@ -228,17 +231,15 @@ void AdminImportTest::readerKeepsLineBreaksInTexts()
     QCOMPARE(records.at(5).at(4).text, QStringLiteral("Escaped new line \\r\\n in field"));
 }
 
-void AdminImportTest::readerRefusesUnconvertibleDate()
+void AdminImportTest::readerGivesUnconvertibleDateAsPrinted()
 {
+    // The year 9999 in row 2: mdbtools prints it as day zero of January 1900.
     MdbToolsReader reader(fixtures + QStringLiteral("/DateTestDatabase.mdb"));
-    try {
-        reader.readTable(QStringLiteral("DateTest"));
-        QFAIL("the year 9999 must be refused");
-    } catch (const CommandError& e) {
-        QVERIFY2(e.message().startsWith(QStringLiteral("Table DateTest, row 2, column DateTimeCol: "
-                                                       "\"1900-01-00T00:00:00\" is not a date")),
-                 qPrintable(e.message()));
-    }
+    const SourceTable table = reader.readTable(QStringLiteral("DateTest"));
+    const QString printed =
+        table.rows.at(1).at(table.columns.indexOf(QStringLiteral("DateTimeCol"))).toString();
+    QCOMPARE(printed, QStringLiteral("1900-01-00T00:00:00"));
+    QVERIFY(isUnconvertibleDate(printed));
 }
 
 void AdminImportTest::readerReportsUnreadableFile()
@@ -353,11 +354,13 @@ void AdminImportTest::refusalLeavesNoRegister_data()
                                     << "" << 0
                                     << QStringList{"Table KivMaster, row 1 (identifier 7)",
                                                    "LastName longer than 25 characters"};
-    QTest::newRow("unconvertible date")
+    QTest::newRow("unconvertible date, when strict")
         << "KivMaster"
         << "DOB"
         << "\"1900-01-00T00:00:00\""
-        << "" << 0 << QStringList{"Table KivMaster, row 1, column DOB"};
+        << "" << 0
+        << QStringList{"Table KivMaster, row 1 (identifier 7), column DOB: "
+                       "\"1900-01-00T00:00:00\" is not a date"};
     QTest::newRow("column without a place")
         << "Deletions"
         << "Comment"
@@ -403,7 +406,7 @@ void AdminImportTest::refusalLeavesNoRegister()
     QTemporaryDir dir;
     const QString root = dir.filePath(QStringLiteral("register"));
     try {
-        importInto(root, old, move);
+        importInto(root, old, move, UnconvertibleDates::Refuse);
         QFAIL("the import must be refused");
     } catch (const CommandError& e) {
         for (const QString& part : message)
@@ -421,6 +424,60 @@ void AdminImportTest::commandRefusesFileWithoutTheRegistersTables()
                                        fixtures + QStringLiteral("/ASampleDatabase.accdb"), root});
     QCOMPARE(run.code, 1);
     QCOMPARE(run.err, QStringLiteral("kivaro-admin: The Access file has no table members\n"));
+    QVERIFY(!QFileInfo::exists(root));
+    QVERIFY(!QFileInfo::exists(TestRegister::settingsFile()));
+}
+
+void AdminImportTest::unconvertibleDatesComeOverAsNoDateAndAreListed()
+{
+    CsvSourceReader old = oldRegister();
+    old.tables[QStringLiteral("KivMaster")][0]["DOB"] = "\"1900-01-00T00:00:00\"";
+    old.tables[QStringLiteral("KivMaster")][1]["JoinKiv"] = "\"1900-01-00T00:00:00\"";
+    old.tables[QStringLiteral("Deletions")][0]["datejoin"] = "\"1900-01-00T00:00:00\"";
+    old.tables[QStringLiteral("Deletions")][0]["Reason"] = "\"1900-01-00T00:00:00\"";
+    QTemporaryDir dir;
+    const ImportedRegister imported =
+        importRegister(old, dir.path(), false, {}, UnconvertibleDates::AsNoDate);
+
+    const auto contents = registerContents(imported.layout.databaseFile);
+    QVERIFY(contents[QStringLiteral("KivMaster")].at(0).value("DOB").isNull());
+    QVERIFY(contents[QStringLiteral("KivMaster")].at(1).value("JoinKiv").isNull());
+    QVERIFY(contents[QStringLiteral("Deletions")].at(0).value("datejoin").isNull());
+    // A text is a text, whatever it looks like.
+    QCOMPARE(contents[QStringLiteral("Deletions")].at(0).value("Reason").toString(),
+             QStringLiteral("1900-01-00T00:00:00"));
+    QCOMPARE(imported.report.emptiedDates.size(), 3);
+    QCOMPARE(imported.emptiedDatesFile, dir.filePath(QStringLiteral("Database/import-dates.txt")));
+    const QString listed = QString::fromUtf8(readFile(imported.emptiedDatesFile));
+    for (const char* line : {"\nTable Deletions, identifier 5, column datejoin\n",
+                             "\nTable KivMaster, identifier 7, column DOB\n",
+                             "\nTable KivMaster, identifier 12, column JoinKiv\n"})
+        QVERIFY2(listed.contains(QLatin1String(line)), qPrintable(listed));
+    QCOMPARE(QFileInfo(imported.emptiedDatesFile).permissions() & 0x0077,
+             QFileDevice::Permissions());
+
+    QTemporaryDir strictDir;
+    const QString root = strictDir.filePath(QStringLiteral("register"));
+    TestRegister::removeSettings();
+    QVERIFY_THROWS_EXCEPTION(CommandError,
+                             importRegister(old, root, false, {}, UnconvertibleDates::Refuse));
+    QVERIFY(!QFileInfo::exists(root));
+}
+
+void AdminImportTest::newRegisterWithForeignObjectIsRefused()
+{
+    QTemporaryDir dir;
+    const QString root = dir.filePath(QStringLiteral("register"));
+    try {
+        createRegister(root, false, [](QSqlDatabase& db, const RegisterLayout&, NewPaths&) {
+            QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER wipe AFTER DELETE ON Deletions "
+                                              "BEGIN DELETE FROM KivMaster; END"));
+        });
+        QFAIL("a register with a trigger of its own must be refused");
+    } catch (const CommandError& e) {
+        QVERIFY2(e.message().contains(QStringLiteral("trigger \"wipe\" on Deletions")),
+                 qPrintable(e.message()));
+    }
     QVERIFY(!QFileInfo::exists(root));
     QVERIFY(!QFileInfo::exists(TestRegister::settingsFile()));
 }

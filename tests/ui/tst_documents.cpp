@@ -1,9 +1,20 @@
+#include "Connection.h"
 #include "ErrorHandler.h"
+#include "Look.h"
 #include "MainFormFixture.h"
+#include "PrivateFiles.h"
+#include "RegisterLock.h"
 
+#include <csignal>
+#include <optional>
 #include <QDir>
 #include <QFile>
+#include <QScopeGuard>
 #include <QTemporaryDir>
+#ifdef Q_OS_LINUX
+#include <sys/mount.h>
+#include <sys/resource.h>
+#endif
 
 namespace {
 QString writeFile(const QString& folder, const QString& name, const QByteArray& content)
@@ -32,6 +43,34 @@ QTableView* grid(const MainFormFixture& f)
 {
     return f.get<QTableView>("rDBDocumentGrid");
 }
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::AllEntries | QDir::Hidden | QDir::System |
+                                  QDir::NoDotAndDotDot);
+}
+
+void doubleClickRow(const MainFormFixture& f, int row)
+{
+    QTableView* view = grid(f);
+    const QRect cell = view->visualRect(view->model()->index(row, 2));
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+    QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+}
+
+// Runs something at the moment the program starts waiting for another program's lock, that is
+// between copying a document and committing its row; the wait cursor comes back afterwards.
+struct AtLockWait
+{
+    explicit AtLockWait(std::function<void()> step)
+    {
+        Connection::setWaitIndicator([step](bool waiting) {
+            if (waiting)
+                step();
+        });
+    }
+    ~AtLockWait() { Connection::setWaitIndicator(Look::showWaitCursor); }
+};
 } // namespace
 
 class DocumentsTest : public QObject
@@ -50,6 +89,14 @@ private Q_SLOTS:
     void removeAsksWithFullPath();
     void removeWithEmptyGridDoesNothing();
     void doubleClickOpensExistingFileOnly();
+    void doubleClickOpensOnlyPlainDocuments_data();
+    void doubleClickOpensOnlyPlainDocuments();
+    void documentsSettingMustBeFullPath_data();
+    void documentsSettingMustBeFullPath();
+    void copiesAreForTheOwnerOnly();
+    void copyKeepsTemporaryNameUntilRowIsCommitted();
+    void renameFailureAfterCommitIsSaid();
+    void fullDiskIsSaidAsSuch();
     void dialogStartsBesideTheDocumentsFolder_data();
     void dialogStartsBesideTheDocumentsFolder();
 
@@ -151,6 +198,7 @@ void DocumentsTest::failedInsertRemovesTheCopy()
                  messages.first().contains(QLatin1String("Document_Name longer than 255")),
              qPrintable(messages.first()));
     QVERIFY(!QFile::exists(QDir(deep).filePath(QStringLiteral("long-name.pdf"))));
+    QCOMPARE(folderEntries(deep), QStringList());
     QCOMPARE(documentRows(f), 0);
 }
 
@@ -254,6 +302,267 @@ void DocumentsTest::doubleClickOpensExistingFileOnly()
     }
     QCOMPARE(f.dialogs->textsOf(QStringLiteral("open")), QStringList{present});
     QCOMPARE(f.dialogs->shown.size(), 1);
+}
+
+void DocumentsTest::doubleClickOpensOnlyPlainDocuments_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("answer");  // to the question for a file outside the folder
+    QTest::addColumn<QString>("outcome"); // open, refused, asked-open, asked-not-opened
+    QTest::newRow("document") << "pdf"
+                              << ""
+                              << "open";
+    QTest::newRow("executable script") << "script"
+                                       << ""
+                                       << "refused";
+    QTest::newRow("script without execute bit") << "shebang"
+                                                << ""
+                                                << "refused";
+    QTest::newRow("desktop launcher") << "desktop"
+                                      << ""
+                                      << "refused";
+    QTest::newRow("any executable file") << "exec-pdf"
+                                         << ""
+                                         << "refused";
+    QTest::newRow("folder") << "folder"
+                            << ""
+                            << "refused";
+    QTest::newRow("link to a folder") << "folder-link"
+                                      << ""
+                                      << "refused";
+    QTest::newRow("outside, answered Yes") << "outside"
+                                           << "yes"
+                                           << "asked-open";
+    QTest::newRow("outside, answered Cancel") << "outside"
+                                              << "cancel"
+                                              << "asked-not-opened";
+}
+
+void DocumentsTest::doubleClickOpensOnlyPlainDocuments()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, answer);
+    QFETCH(QString, outcome);
+    MainFormFixture f;
+    const int id = f.reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
+    const QString docs = f.reg.documentsPath();
+    QString path;
+    if (kind == QLatin1String("pdf")) {
+        path = writeFile(docs, QStringLiteral("will.pdf"), "%PDF");
+    } else if (kind == QLatin1String("script")) {
+        path = writeFile(docs, QStringLiteral("run.sh"), "#!/bin/sh\ntouch /tmp/x\n");
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOwner);
+    } else if (kind == QLatin1String("shebang")) {
+        path = writeFile(docs, QStringLiteral("notes.txt"), "#!/bin/sh\ntouch /tmp/x\n");
+    } else if (kind == QLatin1String("desktop")) {
+        path = writeFile(docs, QStringLiteral("open.desktop"),
+                         "[Desktop Entry]\nType=Application\nExec=touch /tmp/x\n");
+    } else if (kind == QLatin1String("exec-pdf")) {
+        path = writeFile(docs, QStringLiteral("scan.pdf"),
+                         "\x7f"
+                         "ELF");
+        QFile::setPermissions(path, QFile::permissions(path) | QFile::ExeOther);
+    } else if (kind == QLatin1String("folder")) {
+        path = QDir(docs).filePath(QStringLiteral("sub"));
+        QVERIFY(QDir().mkpath(path));
+    } else if (kind == QLatin1String("folder-link")) {
+        path = QDir(docs).filePath(QStringLiteral("elsewhere.pdf"));
+        QVERIFY(QFile::link(m_sources.path(), path));
+    } else {
+        path = writeFile(m_sources.filePath(QStringLiteral("outside")), QStringLiteral("o.pdf"),
+                         "%PDF");
+    }
+    f.reg.insert(QStringLiteral("Documents"),
+                 {{QStringLiteral("ID"), id}, {QStringLiteral("Document_Name"), path}});
+    f.open();
+    f.select(id);
+    f.dialogs->answers = {answer == QLatin1String("yes")};
+    doubleClickRow(f, 0);
+    const bool opened = outcome == QLatin1String("open") || outcome == QLatin1String("asked-open");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("open")),
+             opened ? QStringList{path} : QStringList());
+    const QStringList questions = f.dialogs->textsOf(QStringLiteral("confirm"));
+    QCOMPARE(questions.size(), outcome.startsWith(QLatin1String("asked")) ? 1 : 0);
+    if (!questions.isEmpty())
+        QVERIFY2(questions.first().contains(path), qPrintable(questions.first()));
+    const QStringList messages = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(messages.size(), outcome == QLatin1String("refused") ? 1 : 0);
+    if (!messages.isEmpty())
+        QVERIFY2(messages.first().startsWith(QLatin1String("Kivaro: ")) &&
+                     messages.first().contains(QDir::toNativeSeparators(path)) &&
+                     messages.first().contains(QLatin1String("not opened")),
+                 qPrintable(messages.first()));
+}
+
+void DocumentsTest::documentsSettingMustBeFullPath_data()
+{
+    QTest::addColumn<QString>("setting");
+    QTest::newRow("empty") << "";
+    QTest::newRow("relative") << "Documents";
+    QTest::newRow("dot") << ".";
+}
+
+void DocumentsTest::documentsSettingMustBeFullPath()
+{
+    QFETCH(QString, setting);
+    MainFormFixture f;
+    const int id = f.reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
+    f.open();
+    Permissions.Documents = setting;
+    // The working folder is where a relative setting would put the copy.
+    QTemporaryDir working;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working.path()));
+    QVERIFY(QDir().mkpath(QStringLiteral("Documents")));
+    const auto back = qScopeGuard([&] { QDir::setCurrent(previous); });
+    f.select(id);
+    f.dialogs->chosenFiles = {
+        writeFile(m_sources.filePath(QStringLiteral("rel")), QStringLiteral("will.pdf"), "WILL")};
+    f.click("BtnAddDocument");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")),
+             QStringList{QStringLiteral("Kivaro: The Documents setting \"%1\" is not a full folder "
+                                        "path; nothing was attached.")
+                             .arg(setting)});
+    QCOMPARE(documentRows(f), 0);
+    QCOMPARE(folderEntries(working.path()), QStringList{QStringLiteral("Documents")});
+    QCOMPARE(folderEntries(working.filePath(QStringLiteral("Documents"))), QStringList());
+}
+
+void DocumentsTest::copiesAreForTheOwnerOnly()
+{
+    MainFormFixture f;
+    const int id = f.reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
+    f.open();
+    f.select(id);
+    const QString source =
+        writeFile(m_sources.filePath(QStringLiteral("perm")), QStringLiteral("open.pdf"), "x");
+    QVERIFY(QFile::setPermissions(source, QFile::permissions(source) | QFile::ReadGroup |
+                                              QFile::ReadOther | QFile::WriteGroup));
+    f.dialogs->chosenFiles = {source};
+    f.click("BtnAddDocument");
+    const QString target = QDir(f.reg.documentsPath()).filePath(QStringLiteral("open.pdf"));
+    QCOMPARE(contentOf(target), QByteArray("x"));
+    const QFile::Permissions others = QFile::ReadGroup | QFile::WriteGroup | QFile::ExeGroup |
+                                      QFile::ReadOther | QFile::WriteOther | QFile::ExeOther |
+                                      QFile::ExeOwner;
+    QCOMPARE(QFile::permissions(target) & others, QFile::Permissions());
+    QCOMPARE(folderEntries(f.reg.documentsPath()), QStringList{QStringLiteral("open.pdf")});
+}
+
+// Until its row is committed the copy has a hidden temporary name: a crash then leaves nothing
+// that blocks the name, and a refused row takes the copy with it.
+void DocumentsTest::copyKeepsTemporaryNameUntilRowIsCommitted()
+{
+    MainFormFixture f;
+    const int id = f.reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
+    f.open();
+    f.select(id);
+    const QString source =
+        writeFile(m_sources.filePath(QStringLiteral("tmp")), QStringLiteral("deed.pdf"), "DEED");
+    std::optional<QStringList> atCommit;
+    {
+        RegisterLock other(f.reg.databasePath(), QStringLiteral("BEGIN IMMEDIATE"));
+        AtLockWait seen([&] { atCommit = folderEntries(f.reg.documentsPath()); });
+        f.dialogs->chosenFiles = {source};
+        f.click("BtnAddDocument");
+    }
+    // The copy may have no name at all yet (an unnamed temporary file where the system offers
+    // one); if it has one, it is a temporary one.
+    QVERIFY(atCommit);
+    for (const QString& entry : *atCommit)
+        QVERIFY2(PrivateFiles::isTemporaryName(entry), qPrintable(entry));
+    const QStringList messages = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QLatin1String("Kivaro Error: Another program is writing "
+                                                       "the register; nothing was saved.")),
+             qPrintable(messages.first()));
+    QCOMPARE(documentRows(f), 0);
+    QCOMPARE(folderEntries(f.reg.documentsPath()), QStringList());
+
+    f.dialogs->clear();
+    f.dialogs->chosenFiles = {source};
+    f.click("BtnAddDocument");
+    QVERIFY(f.dialogs->textsOf(QStringLiteral("inform")).isEmpty());
+    QCOMPARE(documentRows(f), 1);
+    QCOMPARE(folderEntries(f.reg.documentsPath()), QStringList{QStringLiteral("deed.pdf")});
+}
+
+void DocumentsTest::renameFailureAfterCommitIsSaid()
+{
+    MainFormFixture f;
+    const int id = f.reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
+    f.open();
+    f.select(id);
+    const QString target =
+        QDir::toNativeSeparators(QDir(f.reg.documentsPath()).filePath(QStringLiteral("deed.pdf")));
+    RegisterLock other(f.reg.databasePath(), QStringLiteral("BEGIN IMMEDIATE"));
+    // While the row waits, another file takes the name; then the lock goes and the row commits.
+    AtLockWait interloper([&] {
+        writeFile(f.reg.documentsPath(), QStringLiteral("deed.pdf"), "OTHER");
+        other.release();
+    });
+    f.dialogs->chosenFiles = {
+        writeFile(m_sources.filePath(QStringLiteral("ren")), QStringLiteral("deed.pdf"), "DEED")};
+    f.click("BtnAddDocument");
+    QCOMPARE(f.reg.scalar(QStringLiteral("select Document_Name from Documents")).toString(),
+             target);
+    const QStringList errors = f.dialogs->textsOf(QStringLiteral("error"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first().contains(QLatin1String("was recorded as ") + target),
+             qPrintable(errors.first()));
+    QCOMPARE(contentOf(target), QByteArray("OTHER"));
+    // The copy is kept under its temporary name, which the message gives.
+    QStringList kept = folderEntries(f.reg.documentsPath());
+    kept.removeOne(QStringLiteral("deed.pdf"));
+    QCOMPARE(kept.size(), 1);
+    QVERIFY(errors.first().contains(kept.first()));
+    QCOMPARE(contentOf(QDir(f.reg.documentsPath()).filePath(kept.first())), QByteArray("DEED"));
+}
+
+void DocumentsTest::fullDiskIsSaidAsSuch()
+{
+    MainFormFixture f;
+    const int id = f.reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
+    f.open();
+    f.select(id);
+    const QString source = writeFile(m_sources.filePath(QStringLiteral("big")),
+                                     QStringLiteral("big.pdf"), QByteArray(256 * 1024, 'x'));
+    f.dialogs->chosenFiles = {source};
+#ifdef Q_OS_LINUX
+    // A documents folder on a small disk of its own, where that can be mounted; otherwise the
+    // file-size limit refuses the write as a full disk would.
+    QTemporaryDir small;
+    const bool mounted =
+        ::mount("tmpfs", QFile::encodeName(small.path()).constData(), "tmpfs", 0, "size=64k") == 0;
+    const auto unmount = qScopeGuard([&] {
+        if (mounted)
+            ::umount(QFile::encodeName(small.path()).constData());
+    });
+    if (mounted) {
+        Permissions.Documents = small.path();
+        f.click("BtnAddDocument");
+    } else {
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit previous{};
+        getrlimit(RLIMIT_FSIZE, &previous);
+        rlimit limited = previous;
+        limited.rlim_cur = 16 * 1024;
+        setrlimit(RLIMIT_FSIZE, &limited);
+        f.click("BtnAddDocument");
+        setrlimit(RLIMIT_FSIZE, &previous);
+    }
+    const QStringList errors = f.dialogs->textsOf(QStringLiteral("error"));
+    QCOMPARE(errors.size(), 1);
+    QVERIFY2(errors.first() != QLatin1String("Kivaro: Incorrect path") &&
+                 errors.first().contains(QLatin1String("nothing was attached")),
+             qPrintable(errors.first()));
+    if (mounted)
+        QVERIFY2(errors.first().contains(QLatin1String("is full")), qPrintable(errors.first()));
+    QCOMPARE(documentRows(f), 0);
+    QCOMPARE(folderEntries(Permissions.Documents), QStringList());
+#else
+    QSKIP("needs a small disk or a file-size limit");
+#endif
 }
 
 void DocumentsTest::dialogStartsBesideTheDocumentsFolder_data()

@@ -3,6 +3,7 @@
 #include "PageText.h"
 #include "RecordingPresenter.h"
 
+#include <QFile>
 #include <QHeaderView>
 #include <QStatusBar>
 #include <QTimer>
@@ -65,6 +66,10 @@ private Q_SLOTS:
     void clockText();
     void timerShowsClockFromFixedNow();
     void missingSettingsStillOpenWindow();
+    void failedStartLeavesRecordButtonsOff_data();
+    void failedStartLeavesRecordButtonsOff();
+    void handlersOnDamagedRegisterShowTheError_data();
+    void handlersOnDamagedRegisterShowTheError();
     void buttonsOpenModalWindows_data();
     void buttonsOpenModalWindows();
     void duplicatesPrintsCertificateOrderAsItIsNow();
@@ -324,11 +329,100 @@ void MainFormTest::missingSettingsStillOpenWindow()
     QCOMPARE(f.dialogs->textsOf(QStringLiteral("informOkCancel")),
              QStringList(4, QStringLiteral("Key not found! Call SUPPORT!")));
     const QStringList errors = f.dialogs->textsOf(QStringLiteral("error"));
-    QCOMPARE(errors.size(), 2); // connecting, then the window's list
+    QCOMPARE(errors.size(), 1); // connecting; with no register the window reads nothing
     QVERIFY2(errors.first().contains(QStringLiteral("N/A")), qPrintable(errors.first()));
     QVERIFY(f.window->isVisible());
     QCOMPARE(f.list()->count(), 0);
     QVERIFY(f.button("BtnClose")->isEnabled());
+}
+
+void MainFormTest::failedStartLeavesRecordButtonsOff_data()
+{
+    QTest::addColumn<QString>("fault");
+    QTest::newRow("no settings") << "settings";
+    QTest::newRow("no register file") << "file";
+    QTest::newRow("register not as Kivaro made it") << "trigger";
+}
+
+void MainFormTest::failedStartLeavesRecordButtonsOff()
+{
+    QFETCH(QString, fault);
+    MainFormFixture f;
+    f.reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
+    f.reg.writeSettings();
+    if (fault == QLatin1String("settings"))
+        TestRegister::removeSettings();
+    else if (fault == QLatin1String("file"))
+        QVERIFY(QFile::remove(f.reg.databasePath()));
+    else
+        f.reg.exec(QStringLiteral("CREATE TRIGGER wipe AFTER DELETE ON KivMaster BEGIN DELETE "
+                                  "FROM Documents; END"));
+    f.dm = std::make_unique<TDM>();
+    DM = f.dm.get();
+    runGuarded([&] { f.dm->OnCreate(GetRegistryValue); });
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("error")).size(), 1);
+    f.window = std::make_unique<TfrmMainForm>();
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("error")).size(), 1);
+    for (const char* name : {"BtnAdd", "BtnSave", "BtnCancel", "BtnDelete", "BtnAddDocument",
+                             "BtnRemoveDocument", "BtnAllNames", "BtnCancelNames", "BtnNonMembers"})
+        QVERIFY2(!f.button(name)->isEnabled(), name);
+    QVERIFY(!f.get("MemberPanel")->isEnabled());
+    QVERIFY(!f.get("KivPanel")->isEnabled());
+    QVERIFY(f.button("BtnClose")->isEnabled());
+    QStringList panels;
+    for (QLabel* label : f.get<QStatusBar>("StatusBar")->findChildren<QLabel*>())
+        panels << label->text();
+    QVERIFY2(panels.filter(QStringLiteral("Version 1.0.3.1")).size() == 1 &&
+                 panels.filter(QStringLiteral("No register is open")).size() == 1,
+             qPrintable(panels.join(QLatin1Char('|'))));
+    QCOMPARE(f.list()->count(), 0);
+}
+
+void MainFormTest::handlersOnDamagedRegisterShowTheError_data()
+{
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("kind"); // how the error reaches the user
+    QTest::newRow("select a member") << "select"
+                                     << "error";
+    QTest::newRow("Check All 11990") << "Btn11990"
+                                     << "error";
+    QTest::newRow("Duplicate Certificate Numbers") << "BtnDuplicates"
+                                                   << "error";
+    QTest::newRow("Index By") << "RG"
+                              << "inform";
+    QTest::newRow("Check All Names") << "BtnAllNames"
+                                     << "inform";
+    QTest::newRow("Add") << "BtnAdd"
+                         << "inform";
+}
+
+// Whatever a handler lets escape reaches the general error handler at the handler's edge;
+// nothing unwinds into Qt (it would reach this test function and fail it).
+void MainFormTest::handlersOnDamagedRegisterShowTheError()
+{
+    QFETCH(QString, action);
+    QFETCH(QString, kind);
+    MainFormFixture f;
+    addFiveMembers(f.reg);
+    f.open();
+    const QStringList listed = f.lines();
+    f.reg.exec(QStringLiteral("DROP TABLE KivMaster"));
+    if (action == QLatin1String("select"))
+        f.select(listLineId(listed.first()));
+    else if (action == QLatin1String("RG"))
+        f.get<RadioGroup>("RG")->item(3)->click();
+    else
+        f.click(action.toLatin1().constData());
+    QVERIFY(!f.dialogs->shown.isEmpty());
+    for (const ScriptedDialogs::Shown& shown : std::as_const(f.dialogs->shown)) {
+        QCOMPARE(shown.kind, kind);
+        QVERIFY2(shown.text.contains(QLatin1String("no such table"), Qt::CaseInsensitive),
+                 qPrintable(shown.text));
+    }
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.lines(), listed);
 }
 
 void MainFormTest::buttonsOpenModalWindows_data()

@@ -1,5 +1,10 @@
 #include "ErrorHandler.h"
 #include "MainFormFixture.h"
+#include "RegisterLock.h"
+#include "SqlFunctions.h"
+
+#include <QGuiApplication>
+#include <sqlite3.h>
 
 namespace {
 const QList<bool> Idle = {false, false, false, true, false, false};
@@ -40,6 +45,9 @@ private Q_SLOTS:
     void checkNumberRule_data();
     void checkNumberRule();
     void emptiedDateSavesNoDate();
+    void mistypedDateRefusesSaveAndRemoval_data();
+    void mistypedDateRefusesSaveAndRemoval();
+    void lockedRegisterKeepsListAndTyping();
     void reSortThenSaveUpdatesShownMember();
     void deleteWithoutMemberWarns();
     void deleteAnsweredCancelChangesNothing();
@@ -217,8 +225,9 @@ void MemberEditingTest::emptiedDateSavesNoDate()
     f.open();
     f.select(id);
     f.date("sedtDJK")->clear();
-    f.date("sedtDOB")->setText(QStringLiteral("01/15/19")); // incomplete
+    f.date("sedtDOB")->clear();
     f.click("BtnSave");
+    QVERIFY(f.dialogs->shown.isEmpty());
     const QVariantMap row =
         rowOf(f.reg, QStringLiteral("select DOB, JoinKiv, Joined from KivMaster"));
     QVERIFY(row.value(QStringLiteral("JoinKiv")).isNull());
@@ -228,6 +237,124 @@ void MemberEditingTest::emptiedDateSavesNoDate()
     f.select(id);
     QCOMPARE(f.date("sedtDJK")->text(), QString());
     QCOMPARE(f.date("sedtDOB")->text(), QString());
+}
+
+void MemberEditingTest::mistypedDateRefusesSaveAndRemoval_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<bool>("archived"); // the removal keeps this date in the archive
+    QTest::newRow("no such day") << "sedtDOB"
+                                 << "02/30/2020"
+                                 << "Kivaro Error: Date of Birth \"02/30/2020\" is not a date "
+                                    "(MM/DD/YYYY)."
+                                 << false;
+    QTest::newRow("two-digit year") << "sEdtJoinedDFD"
+                                    << "1/1/40"
+                                    << "Kivaro Error: Date Joined Kivaro \"1/1/40\" is not a date "
+                                       "(MM/DD/YYYY)."
+                                    << true;
+    QTest::newRow("paste cut to the box's length")
+        << "sedtDJK"
+        << " 12/31/1999"
+        << "Kivaro Error: Joined DFD \" 12/31/199\" is not a date (MM/DD/YYYY)." << true;
+}
+
+void MemberEditingTest::mistypedDateRefusesSaveAndRemoval()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, pasted);
+    QFETCH(QString, message);
+    QFETCH(bool, archived);
+    MainFormFixture f;
+    const int id = addSmith(f.reg);
+    const QVariantMap before = rowOf(f.reg, QStringLiteral("select * from KivMaster"));
+    f.open();
+    f.select(id);
+    DateBox* date = f.date(box.toLatin1().constData());
+    date->clear();
+    date->insert(pasted);
+    const QString typed = date->text();
+    f.edit("sEdtTown")->setText(QStringLiteral("Elmira"));
+    f.click("BtnSave");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")), QStringList{message});
+    QCOMPARE(rowOf(f.reg, QStringLiteral("select * from KivMaster")), before);
+    QCOMPARE(date->text(), typed);
+    QCOMPARE(f.edit("sEdtTown")->text(), QStringLiteral("Elmira"));
+    QCOMPARE(f.window->currentMemberID(), id);
+    QCOMPARE(f.recordButtons(), Shown);
+
+    f.dialogs->clear();
+    f.edit("sDeleteReason")->setText(QStringLiteral("Moved away"));
+    f.dialogs->answers = {true};
+    f.click("BtnDelete");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")),
+             archived ? QStringList{message} : QStringList());
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(),
+             archived ? 1 : 0);
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(),
+             archived ? 0 : 1);
+    if (archived) {
+        QCOMPARE(date->text(), typed);
+        QCOMPARE(f.edit("sDeleteReason")->text(), QStringLiteral("Moved away"));
+    }
+}
+
+// Another program holds the register (sqlite3's BEGIN EXCLUSIVE): nothing on view is lost, and
+// the refusals say why.
+void MemberEditingTest::lockedRegisterKeepsListAndTyping()
+{
+    MainFormFixture f;
+    const int id = addSmith(f.reg);
+    f.reg.addMember(QStringLiteral("Adams"), QStringLiteral("Zed"));
+    f.open();
+    const QStringList listed = f.lines();
+    const auto notReadMessage = [&] {
+        const QStringList messages = f.dialogs->textsOf(QStringLiteral("inform"));
+        f.dialogs->clear();
+        return messages.size() == 1 &&
+               messages.first().startsWith(
+                   QLatin1String("Kivaro Error: Another program is writing the register; it "
+                                 "could not be read just now."));
+    };
+    {
+        f.edit("sDeleteReason")->setText(QStringLiteral("typed"));
+        RegisterLock other(f.reg.databasePath(), QStringLiteral("BEGIN EXCLUSIVE"));
+        f.click("BtnAdd");
+        QVERIFY(notReadMessage());
+        QCOMPARE(f.lines(), listed);
+        QCOMPARE(f.edit("sDeleteReason")->text(), QStringLiteral("typed"));
+        QCOMPARE(f.recordButtons(), Idle);
+    }
+
+    f.select(id);
+    f.edit("sEdtTown")->setText(QStringLiteral("Elmira"));
+    RegisterLock other(f.reg.databasePath(), QStringLiteral("BEGIN EXCLUSIVE"));
+    f.click("BtnSave");
+    const QStringList refused = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(refused.size(), 1);
+    QVERIFY2(refused.first().startsWith(
+                 QLatin1String("Kivaro Error: Another program is writing the register; nothing "
+                               "was saved.")),
+             qPrintable(refused.first()));
+    f.dialogs->clear();
+    f.click("BtnCancel");
+    QVERIFY(notReadMessage());
+    QCOMPARE(f.lines(), listed);
+    QCOMPARE(f.edit("sEdtTown")->text(), QStringLiteral("Elmira"));
+    QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Smith"));
+    QCOMPARE(f.window->currentMemberID(), id);
+    QCOMPARE(f.recordButtons(), Shown);
+    QVERIFY(!QGuiApplication::overrideCursor()); // the wait cursor went with the wait
+
+    other.release();
+    f.click("BtnSave");
+    QVERIFY(f.dialogs->shown.isEmpty());
+    QCOMPARE(
+        f.reg.scalar(QStringLiteral("select Town from KivMaster where ID = %1").arg(id)).toString(),
+        QStringLiteral("Elmira"));
+    QCOMPARE(f.recordButtons(), Idle);
 }
 
 void MemberEditingTest::reSortThenSaveUpdatesShownMember()
@@ -400,15 +527,26 @@ void MemberEditingTest::failedCardMarkLeavesNothingMarked()
     f.reg.addMember(QStringLiteral("Nonmember"), QStringLiteral("Nora"),
                     {{QStringLiteral("Relation"), QStringLiteral("****")}});
     f.reg.addMember(QStringLiteral("Regular"), QStringLiteral("Rita"));
-    // The second update, unmarking the "****" rows, is refused.
-    f.reg.exec(QStringLiteral(
-        "CREATE TRIGGER refuse_unmark BEFORE UPDATE OF Cards ON KivMaster "
-        "WHEN NEW.Cards = 0 AND OLD.Relation = '****' BEGIN SELECT RAISE(ABORT, 'unmark "
-        "refused'); END"));
     f.open();
+    // The second update, unmarking the "****" rows, is the only statement that reads Relation:
+    // the program's own connection refuses it after the first update has run.
+    QSqlDatabase db = DM->FDConnection.database();
+    sqlite3_set_authorizer(
+        sqliteHandle(db),
+        [](void*, int action, const char* table, const char* column, const char*, const char*) {
+            const bool relation = action == SQLITE_READ && table && column &&
+                                  qstricmp(table, "KivMaster") == 0 &&
+                                  qstricmp(column, "Relation") == 0;
+            return relation ? SQLITE_DENY : SQLITE_OK;
+        },
+        nullptr);
     f.click("BtnAllNames");
-    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")),
-             QStringList{QStringLiteral("KIVARO Error: unmark refused")});
+    sqlite3_set_authorizer(sqliteHandle(db), nullptr, nullptr);
+    const QStringList messages = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QLatin1String("KIVARO Error: ")) &&
+                 messages.first().contains(QLatin1String("Relation")),
+             qPrintable(messages.first()));
     QCOMPARE(f.reg.scalar(QStringLiteral("select sum(Cards) from KivMaster")).toInt(), 0);
     QCOMPARE(f.edit("edtCardCount")->text(), QStringLiteral("0"));
 }

@@ -1,9 +1,11 @@
 #include "DateBox.h"
 #include "DateValue.h"
+#include "Look.h"
 #include "RadioGroup.h"
 
 #include <QAbstractButton>
 #include <QCalendarWidget>
+#include <QGuiApplication>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -14,9 +16,12 @@ class WidgetsTest : public QObject
 private Q_SLOTS:
     void dateBoxYieldsWholeDayOrNoDate_data();
     void dateBoxYieldsWholeDayOrNoDate();
+    void dateBoxTellsPartialDatesFromNoDate_data();
+    void dateBoxTellsPartialDatesFromNoDate();
     void dateBoxShowsNothingForNoDate();
     void dateBoxCalendarPicksADay();
     void radioGroupNumbersItems();
+    void waitCursorShowsAndGoes();
 };
 
 void WidgetsTest::dateBoxYieldsWholeDayOrNoDate_data()
@@ -38,6 +43,33 @@ void WidgetsTest::dateBoxYieldsWholeDayOrNoDate()
     DateBox box;
     box.setText(typed);
     QCOMPARE(box.date(), day.isValid() ? QDateTime(day, QTime(0, 0)) : QDateTime());
+}
+
+void WidgetsTest::dateBoxTellsPartialDatesFromNoDate_data()
+{
+    QTest::addColumn<QString>("pasted");
+    QTest::addColumn<bool>("sound"); // empty, or a whole valid date
+    QTest::newRow("empty") << "" << true;
+    QTest::newRow("blanks") << "   " << true;
+    QTest::newRow("whole date") << "12/31/1999" << true;
+    QTest::newRow("short parts") << "1/1/1940" << true;
+    QTest::newRow("no such day") << "02/30/2020" << false;
+    QTest::newRow("two-digit year") << "1/1/40" << false;
+    QTest::newRow("cut by the box's length") << " 12/31/1999" << false;
+    QTest::newRow("letters") << "soon" << false;
+    QTest::newRow("other digits") << QString::fromUtf8("\u0661/\u0661/1999") << false;
+}
+
+void WidgetsTest::dateBoxTellsPartialDatesFromNoDate()
+{
+    QFETCH(QString, pasted);
+    QFETCH(bool, sound);
+    DateBox box;
+    box.insert(pasted); // as a paste: the box keeps at most 10 characters
+    QVERIFY(box.text().size() <= 10);
+    QCOMPARE(box.holdsDateOrNothing(), sound);
+    if (!sound)
+        QCOMPARE(box.date(), QDateTime());
 }
 
 void WidgetsTest::dateBoxShowsNothingForNoDate()
@@ -80,6 +112,16 @@ void WidgetsTest::radioGroupNumbersItems()
     QCOMPARE(changed.size(), 1);
     QCOMPARE(changed.first().first().toInt(), 1);
     QCOMPARE(group.item(0)->objectName(), QStringLiteral("RGItem0"));
+}
+
+void WidgetsTest::waitCursorShowsAndGoes()
+{
+    QVERIFY(!QGuiApplication::overrideCursor());
+    Look::showWaitCursor(true);
+    QVERIFY(QGuiApplication::overrideCursor());
+    QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    Look::showWaitCursor(false);
+    QVERIFY(!QGuiApplication::overrideCursor());
 }
 
 QTEST_MAIN(WidgetsTest)

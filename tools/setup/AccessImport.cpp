@@ -3,11 +3,13 @@
 #include "CommandError.h"
 #include "DatabaseError.h"
 #include "DateValue.h"
+#include "OwnerOnly.h"
 #include "RowInserter.h"
 #include "Schema.h"
 
 #include <QDir>
 #include <QLocale>
+#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -68,8 +70,27 @@ QVector<int> columnPositions(const SourceTable& from, const Schema::Table& to)
     return positions;
 }
 
-QVariant storedDate(const QString& text, const Schema::Column& column, const Place& place)
+// How the import treats what it meets, and what it tells about it.
+struct ImportRun
 {
+    const DocumentsMove& move;
+    UnconvertibleDates dates;
+    ImportReport& report;
+};
+
+QVariant storedDate(const QString& text, const Schema::Column& column, const Place& place,
+                    ImportRun& run)
+{
+    if (isUnconvertibleDate(text)) {
+        if (run.dates == UnconvertibleDates::Refuse)
+            refuse(place, column.name, text,
+                   QStringLiteral("is not a date (mdbtools cannot convert dates before 1900 or "
+                                  "after 9999); correct it in Access and import again"));
+        run.report.emptiedDates.append(
+            {place.table, place.key.isEmpty() ? QStringLiteral("row %1").arg(place.row) : place.key,
+             column.name});
+        return QVariant();
+    }
     const auto dateTime = parseIsoDateTime(text);
     if (!dateTime)
         refuse(place, column.name, text, QStringLiteral("is not a date"));
@@ -109,7 +130,8 @@ QVariant storedBoolean(const QString& text, const Schema::Column& column, const 
 
 // A value of the old register as the register stores it: ISO dates, 0/1 for yes and no. Too long
 // a text is left for the register's own width check to refuse.
-QVariant storedValue(const QVariant& value, const Schema::Column& column, const Place& place)
+QVariant storedValue(const QVariant& value, const Schema::Column& column, const Place& place,
+                     ImportRun& run)
 {
     if (value.isNull()) {
         if (column.kind == Schema::Kind::Identifier)
@@ -121,7 +143,7 @@ QVariant storedValue(const QVariant& value, const Schema::Column& column, const 
     case Schema::Kind::Text:
         return text;
     case Schema::Kind::DateTime:
-        return storedDate(text, column, place);
+        return storedDate(text, column, place, run);
     case Schema::Kind::Identifier:
     case Schema::Kind::SmallInteger:
     case Schema::Kind::Integer:
@@ -172,7 +194,7 @@ int rowCount(const QSqlDatabase& db, const QString& table)
 }
 
 void importTable(const SourceTable& from, int counted, const Schema::Table& to,
-                 const QSqlDatabase& db, const DocumentsMove& move, ImportReport& report)
+                 const QSqlDatabase& db, ImportRun& run)
 {
     const QVector<int> positions = columnPositions(from, to);
     RowInserter inserter(db, to.name, to.columnNames());
@@ -181,9 +203,11 @@ void importTable(const SourceTable& from, int counted, const Schema::Table& to,
         const Place place{to.name, r + 1, keyOf(to, row, positions)};
         QVariantList values;
         for (int c = 0; c < int(to.columns.size()); ++c) {
-            const QVariant stored = storedValue(row.at(positions.at(c)), to.columns.at(c), place);
-            values << (isDocumentName(to, to.columns.at(c)) ? movedValue(stored, move, report)
-                                                            : stored);
+            const QVariant stored =
+                storedValue(row.at(positions.at(c)), to.columns.at(c), place, run);
+            values << (isDocumentName(to, to.columns.at(c))
+                           ? movedValue(stored, run.move, run.report)
+                           : stored);
         }
         try {
             inserter.insert(values);
@@ -200,7 +224,7 @@ void importTable(const SourceTable& from, int counted, const Schema::Table& to,
                 .arg(counted)
                 .arg(from.rows.size())
                 .arg(stored));
-    report.rows.append({to.name, stored});
+    run.report.rows.append({to.name, stored});
 }
 
 // Documents of members removed in the old register still name their numbers; a new member must
@@ -225,6 +249,26 @@ QString withForwardSlashes(QString path)
 {
     return path.replace(QLatin1Char('\\'), QLatin1Char('/'));
 }
+void writeEmptiedDates(const QVector<EmptiedDate>& dates, const QString& file)
+{
+    QString text = QStringLiteral(
+        "Dates of the old register that mdbtools could not convert (day zero, which the old "
+        "program\nsaved for an emptied date box, or a date before 1900 or in the year 9999). "
+        "They were brought\nover as no date; check each one and enter it again where it was a "
+        "date.\n\n");
+    for (const EmptiedDate& date : dates)
+        text += QStringLiteral("Table %1, identifier %2, column %3\n")
+                    .arg(date.table, date.identifier, date.column);
+    QSaveFile out(file);
+    const QByteArray bytes = text.toUtf8();
+    // Unbuffered, so that a write the disk refuses cannot pass unnoticed into commit().
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        out.write(bytes) != bytes.size() || !out.commit())
+        throw CommandError(
+            QStringLiteral("Cannot write %1: %2")
+                .arg(QDir::toNativeSeparators(file), OwnerOnly::writeFailure(file, out)));
+    OwnerOnly::restrict(file);
+}
 } // namespace
 
 QString movedDocumentPath(const QString& path, const DocumentsMove& move)
@@ -241,16 +285,35 @@ QString movedDocumentPath(const QString& path, const DocumentsMove& move)
         QDir::cleanPath(move.to + QLatin1Char('/') + name.mid(from.size() + 1)));
 }
 
-ImportReport importTables(SourceReader& source, const QSqlDatabase& db, const DocumentsMove& move)
+ImportReport importTables(SourceReader& source, const QSqlDatabase& db, const DocumentsMove& move,
+                          UnconvertibleDates dates)
 {
     const QStringList names = source.tableNames();
     QStringList sourceNames;
     for (const Schema::Table& table : Schema::tables())
         sourceNames << sourceTableName(table, names);
     ImportReport report;
+    ImportRun run{move, dates, report};
     for (int t = 0; t < int(Schema::tables().size()); ++t)
         importTable(source.readTable(sourceNames.at(t)), source.rowCount(sourceNames.at(t)),
-                    Schema::tables().at(t), db, move, report);
+                    Schema::tables().at(t), db, run);
     keepRemovedMembersNumbersUnused(db);
     return report;
+}
+
+ImportedRegister importRegister(SourceReader& source, const QString& dir, bool force,
+                                const DocumentsMove& move, UnconvertibleDates dates)
+{
+    ImportReport report;
+    QString datesFile;
+    const RegisterLayout layout = createRegister(
+        dir, force, [&](QSqlDatabase& db, const RegisterLayout& made, NewPaths& created) {
+            report = importTables(source, db, move, dates);
+            if (report.emptiedDates.isEmpty())
+                return;
+            datesFile = QDir(made.databaseFolder).filePath(QStringLiteral("import-dates.txt"));
+            created.addFile(datesFile);
+            writeEmptiedDates(report.emptiedDates, datesFile);
+        });
+    return {layout, report, datesFile};
 }

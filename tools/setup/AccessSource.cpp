@@ -11,8 +11,6 @@
 namespace {
 const QString isoFormat = QStringLiteral("%Y-%m-%dT%H:%M:%S");
 
-// mdbtools prints a date it cannot convert (before 1900, after 9999) as 1900-01-00T00:00:00:
-// shaped like a date, but none.
 bool looksLikeDateTime(const QString& text)
 {
     static const QRegularExpression shape(
@@ -37,21 +35,16 @@ QVector<QVariant> rowOf(const SourceTable& table, const Csv::Record& record, int
                                .arg(record.size())
                                .arg(table.columns.size()));
     QVector<QVariant> values;
-    for (int column = 0; column < record.size(); ++column) {
-        const QString& text = record.at(column).text;
-        if (looksLikeDateTime(text) && !parseIsoDateTime(text))
-            throw CommandError(
-                QStringLiteral("Table %1, row %2, column %3: \"%4\" is not a date (mdbtools cannot "
-                               "convert dates before 1900 or after 9999); correct it in Access and "
-                               "import again")
-                    .arg(table.name)
-                    .arg(row)
-                    .arg(table.columns.at(column), text));
-        values << valueOf(record.at(column));
-    }
+    for (const Csv::Field& field : record)
+        values << valueOf(field);
     return values;
 }
 } // namespace
+
+bool isUnconvertibleDate(const QString& text)
+{
+    return text == QLatin1String("1900-01-00T00:00:00");
+}
 
 std::optional<std::pair<QDate, QTime>> parseIsoDateTime(const QString& text)
 {

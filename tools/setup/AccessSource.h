@@ -28,8 +28,12 @@ public:
 };
 
 // A table from CSV text with a header row, as mdb-export writes it: an empty unquoted field is
-// null. Refuses a row of the wrong length, and a date mdbtools printed but could not convert.
+// null. Refuses a row of the wrong length.
 SourceTable tableFromCsv(const QString& name, const QString& csv);
+
+// What mdbtools prints for a date it cannot convert: day zero (an emptied date box of the old
+// program), any date before 1900 and any in the year 9999. Shaped like a date, but none.
+bool isUnconvertibleDate(const QString& text);
 
 // "yyyy-MM-ddTHH:mm:ss" as a day and a time, without going through any time zone.
 std::optional<std::pair<QDate, QTime>> parseIsoDateTime(const QString& text);

@@ -7,12 +7,14 @@
 #include "DatabaseError.h"
 #include "DemoRegister.h"
 #include "NewRegister.h"
+#include "OwnerOnly.h"
 #include "RegisterCheck.h"
 #include "RegisterSettings.h"
 #include "ReportCommand.h"
 #include "ReportError.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QTextStream>
 
@@ -33,6 +35,18 @@ void printRowCounts(QTextStream& out, const QVector<QPair<QString, int>>& rows)
         out << "  " << table.leftJustified(12) << QString::number(count).rightJustified(8) << '\n';
 }
 
+void printLeftovers(QTextStream& out, const QStringList& removed)
+{
+    for (const QString& leftover : removed)
+        out << "Removed what an interrupted run left: " << leftover << '\n';
+}
+
+// The partial databases of earlier runs killed while creating a register under dir go first.
+void removeLeftoversOfCreating(const QString& dir, QTextStream& out)
+{
+    printLeftovers(out, removeStalePartialFiles(RegisterLayout(dir).databaseFile));
+}
+
 void printCreated(QTextStream& out, const RegisterLayout& layout)
 {
     const TPermissions settings = layout.settings();
@@ -43,15 +57,17 @@ void printCreated(QTextStream& out, const RegisterLayout& layout)
         << "Settings written to " << RegisterSettings::location() << '\n';
 }
 
-int runInit(const CommandLine& line, QTextStream& out)
+int runInit(const CommandLine& line, QTextStream& out, QTextStream&)
 {
+    removeLeftoversOfCreating(line.argument(0), out);
     printCreated(out, createRegister(line.argument(0), line.isSet(QStringLiteral("force")),
                                      [](QSqlDatabase&, const RegisterLayout&, NewPaths&) {}));
     return 0;
 }
 
-int runDemo(const CommandLine& line, QTextStream& out)
+int runDemo(const CommandLine& line, QTextStream& out, QTextStream&)
 {
+    removeLeftoversOfCreating(line.argument(0), out);
     printCreated(out, createRegister(line.argument(0), line.isSet(QStringLiteral("force")),
                                      fillDemoRegister));
     out << "It holds a fictional demo register.\n";
@@ -68,19 +84,23 @@ DocumentsMove documentsMoveOf(const CommandLine& line)
     return {from, to.isEmpty() ? QString() : QFileInfo(to).absoluteFilePath()};
 }
 
-int runImportAccess(const CommandLine& line, QTextStream& out)
+int runImportAccess(const CommandLine& line, QTextStream& out, QTextStream&)
 {
     const QString file = existingPath(line, 0, QStringLiteral("The Access file"));
     const DocumentsMove move = documentsMoveOf(line);
+    const UnconvertibleDates dates = line.isSet(QStringLiteral("strict"))
+                                         ? UnconvertibleDates::Refuse
+                                         : UnconvertibleDates::AsNoDate;
+    removeLeftoversOfCreating(line.argument(1), out);
     MdbToolsReader reader(file);
-    ImportReport report;
-    const RegisterLayout layout =
-        createRegister(line.argument(1), line.isSet(QStringLiteral("force")),
-                       [&](QSqlDatabase& db, const RegisterLayout&, NewPaths&) {
-                           report = importTables(reader, db, move);
-                       });
+    const auto [layout, report, datesFile] =
+        importRegister(reader, line.argument(1), line.isSet(QStringLiteral("force")), move, dates);
     out << "Imported " << QDir::toNativeSeparators(QFileInfo(file).absoluteFilePath()) << ":\n";
     printRowCounts(out, report.rows);
+    if (!report.emptiedDates.isEmpty())
+        out << "Dates mdbtools could not convert, brought over as no date: "
+            << report.emptiedDates.size() << " (listed in " << QDir::toNativeSeparators(datesFile)
+            << ")\n";
     if (!move.from.isEmpty())
         out << "Document paths moved to " << QDir::toNativeSeparators(move.to) << ": "
             << report.documentPathsMoved << "; not under " << move.from
@@ -89,10 +109,11 @@ int runImportAccess(const CommandLine& line, QTextStream& out)
     return 0;
 }
 
-int runBackup(const CommandLine& line, QTextStream& out)
+int runBackup(const CommandLine& line, QTextStream& out, QTextStream&)
 {
     const int keep = line.positiveNumber(QStringLiteral("keep"), 10);
     const BackupReport report = backupRegister(RegisterSettings::read(), keep);
+    printLeftovers(out, report.leftoversRemoved);
     out << "Backup written to " << QDir::toNativeSeparators(report.folder)
         << " (integrity check passed)\n";
     if (report.documents < 0)
@@ -104,11 +125,12 @@ int runBackup(const CommandLine& line, QTextStream& out)
     return 0;
 }
 
-int runRestore(const CommandLine& line, QTextStream& out)
+int runRestore(const CommandLine& line, QTextStream& out, QTextStream&)
 {
     const QString backup = existingPath(line, 0, QStringLiteral("The backup"));
     const TPermissions settings = RegisterSettings::read();
     const RestoreReport report = restoreRegister(settings, backup);
+    printLeftovers(out, report.leftoversRemoved);
     out << "Restored " << QDir::toNativeSeparators(backup) << " to " << settings.DataPath << '\n';
     if (!report.keptAside.isEmpty())
         out << "The register as it was is kept in " << QDir::toNativeSeparators(report.keptAside)
@@ -119,11 +141,12 @@ int runRestore(const CommandLine& line, QTextStream& out)
     return 0;
 }
 
-int runExportCsv(const CommandLine& line, QTextStream& out)
+int runExportCsv(const CommandLine& line, QTextStream& out, QTextStream&)
 {
     const QString folder = line.argument(0);
     const auto rows =
-        exportRegister(RegisterSettings::read(), folder, line.isSet(QStringLiteral("force")));
+        exportRegister(RegisterSettings::read(), folder, line.isSet(QStringLiteral("force")),
+                       line.isSet(QStringLiteral("raw")) ? CsvValues::Raw : CsvValues::Neutralised);
     out << "Exported to " << QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath())
         << ":\n";
     printRowCounts(out, rows);
@@ -138,7 +161,44 @@ void printFindings(QTextStream& out, const QString& heading, const QStringList& 
         out << "  " << finding << '\n';
 }
 
-int runCheck(const CommandLine&, QTextStream& out)
+bool confirmed(const QString& question, QTextStream& out, QTextStream& in)
+{
+    out << question << " [y/N] ";
+    out.flush();
+    const QString answer = in.readLine().trimmed().toLower();
+    return answer == QLatin1String("y") || answer == QLatin1String("yes");
+}
+
+// Removes what check found in the documents folder that no row names. A temporary copy may be an
+// attach running right now: only one that nothing has written for long is removed.
+void repairDocumentsFolder(const CheckReport& report, bool askFirst, QTextStream& out,
+                           QTextStream& in)
+{
+    QStringList removable = report.strayFiles;
+    for (const QString& file : report.temporaryFiles) {
+        if (isStale(QDir::fromNativeSeparators(file)))
+            removable << file;
+        else
+            out << "Left alone, as an attach may be writing it just now: " << file << '\n';
+    }
+    if (removable.isEmpty()) {
+        out << "Nothing to remove.\n";
+        return;
+    }
+    if (askFirst && !confirmed(QStringLiteral("Remove these %1 files from the documents folder?")
+                                   .arg(removable.size()),
+                               out, in)) {
+        out << "Nothing was removed.\n";
+        return;
+    }
+    for (const QString& file : std::as_const(removable)) {
+        if (!QFile::remove(QDir::fromNativeSeparators(file)))
+            throw CommandError(QStringLiteral("Cannot remove %1").arg(file));
+        out << "Removed " << file << '\n';
+    }
+}
+
+int runCheck(const CommandLine& line, QTextStream& out, QTextStream& in)
 {
     const TPermissions settings = RegisterSettings::read();
     const CheckReport report = checkRegister(settings);
@@ -153,8 +213,12 @@ int runCheck(const CommandLine&, QTextStream& out)
                   report.missingDocuments);
     printFindings(out, QStringLiteral("Files in the documents folder that no row names"),
                   report.strayFiles);
+    printFindings(out, QStringLiteral("Temporary copies left by an attach that never finished"),
+                  report.temporaryFiles);
     printFindings(out, QStringLiteral("Certificate numbers held by more than one member"),
                   report.sharedCertificates);
+    if (line.isSet(QStringLiteral("repair")))
+        repairDocumentsFolder(report, !line.isSet(QStringLiteral("yes")), out, in);
     return 0;
 }
 
@@ -163,7 +227,7 @@ QCommandLineOption forceOption(const QString& what)
     return QCommandLineOption(QStringLiteral("force"), what);
 }
 
-int runReport(const CommandLine& line, QTextStream& out)
+int runReport(const CommandLine& line, QTextStream& out, QTextStream&)
 {
     ReportRequest request{line.argument(0), line.argument(1), std::nullopt};
     if (line.isSet(QStringLiteral("company")))
@@ -175,6 +239,8 @@ int runReport(const CommandLine& line, QTextStream& out)
     } catch (const report::ReportError& e) {
         throw CommandError(e.problems().join(QStringLiteral("; ")));
     }
+    // A file that was there before keeps its permissions when it is written over.
+    OwnerOnly::restrict(line.argument(1));
     return 0;
 }
 
@@ -182,7 +248,9 @@ std::vector<AdminCommand> buildCommands()
 {
     const QString layout = QStringLiteral(
         "The register is DIR/Database/Kivaro.sqlite, with the folders DIR/Documents, DIR/Reports "
-        "and DIR/Backups. An existing database file is never overwritten, not even with --force.");
+        "and DIR/Backups, each readable by its owner only. An existing database file is never "
+        "overwritten, not even with --force. Partial files that an interrupted run left in "
+        "DIR/Database are removed once nothing has written them for an hour.");
     const QString replaceSettings =
         QStringLiteral("Replace settings that already exist (they then name the new register).");
     return {
@@ -204,11 +272,17 @@ std::vector<AdminCommand> buildCommands()
          layout + QStringLiteral(
                       "\nFILE is read with mdbtools and must hold the six tables of the register "
                       "with their columns. Every row comes over with its identifier; nothing is "
-                      "kept unless every table came over in full. A text longer than its column, "
-                      "a date mdbtools cannot convert (before 1900, after 9999) or a missing table "
-                      "stops the import, naming table, row and column; so does a column the "
-                      "register has no place for, whose values would be lost."),
+                      "kept unless every table came over in full. A text longer than its column "
+                      "or a missing table stops the import, naming table, row and column; so does "
+                      "a column the register has no place for, whose values would be lost.\n"
+                      "A date mdbtools cannot convert (day zero, which the old program saved for "
+                      "an emptied date box, or a date before 1900 or in the year 9999) comes over "
+                      "as no date; each one is listed, by table, identifier and column, in "
+                      "DIR/Database/import-dates.txt, and counted on the terminal."),
          {forceOption(replaceSettings),
+          QCommandLineOption(QStringLiteral("strict"),
+                             QStringLiteral("Stop the import at the first date mdbtools cannot "
+                                            "convert instead.")),
           QCommandLineOption(
               QStringLiteral("documents-from"),
               QStringLiteral("The old documents folder, as the Document_Name paths "
@@ -223,7 +297,10 @@ std::vector<AdminCommand> buildCommands()
          QStringLiteral("Back up the register and its documents into the Backups folder."),
          QStringLiteral("Writes Backups/Kivaro-yyyyMMdd-HHmmss with a consistent copy of the "
                         "register (safe while Kivaro is open) and a copy of the documents folder, "
-                        "checks the copy, then removes the oldest such backups beyond --keep."),
+                        "readable by their owner only, checks the copy, then removes the oldest "
+                        "backups beyond --keep; the copies kept aside by restore count among them. "
+                        "Partial backups (Backups/.partial-*) that an interrupted run left are "
+                        "removed once nothing has written them for an hour."),
          {QCommandLineOption(QStringLiteral("keep"),
                              QStringLiteral("How many backups to keep (default 10)."),
                              QStringLiteral("N"))},
@@ -231,27 +308,46 @@ std::vector<AdminCommand> buildCommands()
         {QStringLiteral("restore"),
          {QStringLiteral("BACKUP")},
          QStringLiteral("Put a backup in place of the register."),
-         QStringLiteral("BACKUP is a backup folder or a database file. It is checked first; the "
-                        "register as it is now is kept as a backup of its own (Kivaro-...-before-"
-                        "restore). Refused while the register is being written. Documents of the "
-                        "backup missing from the documents folder are copied back; none is "
-                        "replaced."),
+         QStringLiteral(
+             "BACKUP is a backup folder or a database file. It is checked first and "
+             "refused, naming each foreign object, unless its schema is exactly the one "
+             "Kivaro makes (no trigger, view or index of anyone else's). The register "
+             "as it is now is kept as a backup of its own (Kivaro-...-before-restore), "
+             "under the same lock as the replacement, so that a save in Kivaro meanwhile "
+             "waits and is never lost. Refused while the register is being written. "
+             "Documents of the backup missing from the documents folder are copied "
+             "back; none is replaced. Partial copies that an interrupted run left are "
+             "removed once nothing has written them for an hour."),
          {},
          runRestore},
         {QStringLiteral("export-csv"),
          {QStringLiteral("DIR")},
          QStringLiteral("Write each table of the register to DIR/<table>.csv."),
-         QStringLiteral("UTF-8 with a byte-order mark, RFC 4180 quoting, a header row, ISO dates. "
-                        "Texts are always quoted, so that an empty text differs from no value."),
-         {forceOption(QStringLiteral("Replace CSV files that already exist."))},
+         QStringLiteral("UTF-8 with a byte-order mark, RFC 4180 quoting, a header row, ISO dates, "
+                        "CRLF line ends. Texts are always quoted, so that an empty text differs "
+                        "from no value. A text beginning with =, +, -, @, a tab or a carriage "
+                        "return gets an apostrophe before it, so that a spreadsheet shows it "
+                        "instead of running it as a formula (--raw leaves it out). The files are "
+                        "readable by their owner only."),
+         {forceOption(QStringLiteral("Replace CSV files that already exist.")),
+          QCommandLineOption(QStringLiteral("raw"),
+                             QStringLiteral("Write every value exactly as stored, without the "
+                                            "apostrophe."))},
          runExportCsv},
         {QStringLiteral("check"),
          {},
          QStringLiteral("Look the register over; exit code 1 when the database is damaged."),
-         QStringLiteral("Reports the integrity of the database, Documents rows whose file is "
-                        "missing, files in the documents folder that no row names, and "
-                        "certificate numbers held by more than one member. Changes nothing."),
-         {},
+         QStringLiteral("Reports the integrity of the database and every object in it that "
+                        "Kivaro did not make (exit code 1, like damage), Documents rows whose "
+                        "file is missing, files in the documents folder that no row names, "
+                        "temporary copies left by an attach that never finished, and certificate "
+                        "numbers held by more than one member. Changes nothing, unless --repair "
+                        "is given."),
+         {QCommandLineOption(QStringLiteral("repair"),
+                             QStringLiteral("Remove the files that no row names and the leftover "
+                                            "temporary copies, after asking.")),
+          QCommandLineOption(QStringLiteral("yes"),
+                             QStringLiteral("With --repair: remove without asking."))},
          runCheck},
         {QStringLiteral("report"),
          {QStringLiteral("NAME"), QStringLiteral("OUT.pdf")},
@@ -347,7 +443,7 @@ QString oneLine(QString message)
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-int runCommandLine(const QStringList& arguments, QTextStream& out)
+int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& in)
 {
     if (arguments.isEmpty())
         throw UsageError(QStringLiteral("no command given (see %1 --help)").arg(programName));
@@ -362,7 +458,7 @@ int runCommandLine(const QStringList& arguments, QTextStream& out)
         out << helpOf(command);
         return 0;
     }
-    return command.run(line, out);
+    return command.run(line, out, in);
 }
 } // namespace
 
@@ -428,11 +524,12 @@ int CommandLine::positiveNumber(const QString& option, int fallback) const
     return number;
 }
 
-int runAdmin(const QStringList& arguments, QTextStream& out, QTextStream& err)
+int runAdmin(const QStringList& arguments, QTextStream& in, QTextStream& out, QTextStream& err)
 {
+    const OwnerOnly::CreationScope ownerOnly;
     int code = 1;
     try {
-        code = runCommandLine(arguments, out);
+        code = runCommandLine(arguments, out, in);
     } catch (const UsageError& e) {
         err << programName << ": " << oneLine(e.message()) << '\n';
         code = 2;

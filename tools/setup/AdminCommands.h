@@ -16,7 +16,7 @@ struct AdminCommand
     QString summary;       // one line for the overview
     QString description;   // the rest of its --help
     QList<QCommandLineOption> options;
-    int (*run)(const CommandLine& line, QTextStream& out);
+    int (*run)(const CommandLine& line, QTextStream& out, QTextStream& in);
 };
 
 // Every command, in the order the overview lists them.
@@ -41,7 +41,8 @@ private:
     QCommandLineOption m_help;
 };
 
-// Runs kivaro-admin on its arguments (without the program's name). A failure is printed to err
-// as one line. Returns the exit code: 0 done, 1 failed (or the register is damaged), 2 the
-// command line makes no sense.
-int runAdmin(const QStringList& arguments, QTextStream& out, QTextStream& err);
+// Runs kivaro-admin on its arguments (without the program's name); a question is answered on in.
+// Every file and folder it creates is its owner's only. A failure is printed to err as one line.
+// Returns the exit code: 0 done, 1 failed (or the register is damaged), 2 the command line makes
+// no sense.
+int runAdmin(const QStringList& arguments, QTextStream& in, QTextStream& out, QTextStream& err);

@@ -4,6 +4,7 @@
 #include "CommandError.h"
 #include "DatabaseError.h"
 #include "NewRegister.h"
+#include "OwnerOnly.h"
 #include "RegisterCheck.h"
 #include "SqliteFile.h"
 
@@ -20,6 +21,7 @@
 namespace {
 const QString databaseName = QStringLiteral("Kivaro.sqlite");
 const QString documentsName = QStringLiteral("Documents");
+const QString partialFolderPrefix = QStringLiteral(".partial-");
 
 using DatabaseCopier = std::function<void(const QString& target)>;
 
@@ -30,7 +32,10 @@ QString sqliteRegisterFile(const TPermissions& settings)
         throw CommandError(QStringLiteral("The settings name the Access file %1; import it first "
                                           "with kivaro-admin import-access")
                                .arg(settings.DataPath));
-    return QDir::fromNativeSeparators(settings.DataPath);
+    const QString file = QDir::fromNativeSeparators(settings.DataPath);
+    if (QFileInfo(file).isDir())
+        throw CommandError(registerFileProblem(file));
+    return file;
 }
 
 QString backupName(const QString& kind = {})
@@ -48,15 +53,6 @@ QString unusedName(const QDir& folder, const QString& name)
     return candidate;
 }
 
-void copyFile(const QString& from, const QString& to)
-{
-    QFile source(from);
-    if (!QDir().mkpath(QFileInfo(to).absolutePath()) || !source.copy(to))
-        throw CommandError(QStringLiteral("Cannot copy %1 to %2: %3")
-                               .arg(QDir::toNativeSeparators(from), QDir::toNativeSeparators(to),
-                                    source.errorString()));
-}
-
 QStringList filesUnder(const QString& folder)
 {
     QStringList files;
@@ -72,12 +68,10 @@ int copyDocuments(const QString& from, const QString& to)
 {
     if (!QFileInfo(from).isDir())
         return -1;
-    if (!QDir().mkpath(to))
-        throw CommandError(
-            QStringLiteral("Cannot create the folder %1").arg(QDir::toNativeSeparators(to)));
+    OwnerOnly::makeFolder(to);
     const QStringList files = filesUnder(from);
     for (const QString& file : files)
-        copyFile(QDir(from).filePath(file), QDir(to).filePath(file));
+        OwnerOnly::copyFile(QDir(from).filePath(file), QDir(to).filePath(file));
     return int(files.size());
 }
 
@@ -106,7 +100,7 @@ BackupReport writeBackupFolder(const TPermissions& settings, const QString& name
     const QDir backups(QDir::fromNativeSeparators(settings.Backups));
     NewPaths created;
     created.makeFolder(backups.path());
-    QTemporaryDir partial(backups.filePath(QStringLiteral(".partial-XXXXXX")));
+    QTemporaryDir partial(backups.filePath(partialFolderPrefix + QStringLiteral("XXXXXX")));
     if (!partial.isValid())
         throw CommandError(QStringLiteral("Cannot write into %1: %2")
                                .arg(settings.Backups, partial.errorString()));
@@ -132,7 +126,9 @@ struct Dated
 
 QStringList removeOldBackups(const QString& backupsFolder, int keep)
 {
-    static const QRegularExpression pattern(QStringLiteral("^Kivaro-(\\d{8}-\\d{6})(?:-(\\d+))?$"));
+    // Copies kept aside by a restore count as well: they are backups like any other.
+    static const QRegularExpression pattern(
+        QStringLiteral("^Kivaro-(\\d{8}-\\d{6})(?:-before-restore)?(?:-(\\d+))?$"));
     const QDir backups(QDir::fromNativeSeparators(backupsFolder));
     std::vector<Dated> found;
     for (const QString& name : backups.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
@@ -150,6 +146,22 @@ QStringList removeOldBackups(const QString& backupsFolder, int keep)
             throw CommandError(QStringLiteral("Cannot remove the old backup %1")
                                    .arg(QDir::toNativeSeparators(backups.filePath(found[i].name))));
         removed << found[i].name;
+    }
+    return removed;
+}
+
+QStringList removeStalePartialFolders(const QString& backupsFolder)
+{
+    const QDir backups(QDir::fromNativeSeparators(backupsFolder));
+    QStringList removed;
+    for (const QFileInfo& folder : backups.entryInfoList({partialFolderPrefix + QLatin1Char('*')},
+                                                         QDir::Dirs | QDir::Hidden)) {
+        if (!isStale(folder.absoluteFilePath()))
+            continue;
+        if (!QDir(folder.absoluteFilePath()).removeRecursively())
+            throw CommandError(QStringLiteral("Cannot remove %1, left by an interrupted run")
+                                   .arg(QDir::toNativeSeparators(folder.absoluteFilePath())));
+        removed << QDir::toNativeSeparators(folder.absoluteFilePath());
     }
     return removed;
 }
@@ -180,6 +192,11 @@ void refuseUnsound(const QString& copy, const QString& backup)
         throw CommandError(QStringLiteral("The backup %1 is damaged (%2); nothing was changed")
                                .arg(QDir::toNativeSeparators(backup), problems.first()));
     try {
+        if (const QStringList foreign = schemaDeviationsOf(copy); !foreign.isEmpty())
+            throw CommandError(
+                QStringLiteral("The backup %1 is not a Kivaro register as Kivaro "
+                               "makes it (%2); nothing was changed")
+                    .arg(QDir::toNativeSeparators(backup), foreign.join(QStringLiteral("; "))));
         openAsTheProgramDoes(copy);
     } catch (const DatabaseError& e) {
         throw CommandError(QStringLiteral("The backup %1 is not a Kivaro register (%2); nothing "
@@ -195,7 +212,7 @@ QString checkedCopy(const QString& backupDatabase, const QString& registerFile, 
     const QString copy = newPartialFile(registerFile);
     created.addFile(copy);
     QFile::remove(copy);
-    copyFile(backupDatabase, copy);
+    OwnerOnly::copyFile(backupDatabase, copy);
     refuseUnsound(copy, backupDatabase);
     return copy;
 }
@@ -211,16 +228,32 @@ void replaceFile(const QString& from, const QString& to)
                 .arg(QDir::toNativeSeparators(to), QString::fromStdString(error.message())));
 }
 
-QString replaceWhileLocked(const TPermissions& settings, SqliteFile& current, const QString& copy)
+void refuseBusy(const QString& registerFile)
 {
-    // Nobody can change the register while the lock is held, so what is kept is what is replaced.
-    const QString aside =
-        writeBackupFolder(settings, backupName(QStringLiteral("before-restore")),
-                          [&](const QString& target) { onlineCopy(current.path(), target); })
-            .folder;
-    current.unlock();
+    throw CommandError(QStringLiteral("The register %1 is being written by another program; "
+                                      "close Kivaro and try again. Nothing was changed")
+                           .arg(QDir::toNativeSeparators(registerFile)));
+}
+
+// The register is kept aside and replaced under one lock that shuts every other connection out,
+// so that what is kept is exactly what is replaced and no write can fall in between.
+QString replaceReadable(const TPermissions& settings, const QString& registerFile,
+                        const QString& copy, const std::function<void()>& beforeReplacing)
+{
+    SqliteFile current(registerFile, SqliteFile::Mode::ReadWrite);
     SqliteFile replacement(copy, SqliteFile::Mode::ReadOnly);
-    current.copyFrom(replacement);
+    QString aside;
+    const SqliteFile::Lock lock = current.replaceWith(replacement, [&] {
+        aside = writeBackupFolder(settings, backupName(QStringLiteral("before-restore")),
+                                  [&](const QString& target) { current.copyBytesTo(target); })
+                    .folder;
+        if (beforeReplacing)
+            beforeReplacing();
+    });
+    if (lock == SqliteFile::Lock::Busy)
+        refuseBusy(registerFile);
+    if (lock == SqliteFile::Lock::Unreadable)
+        return {};
     const QStringList problems = current.integrityProblems();
     if (!problems.isEmpty())
         throw CommandError(
@@ -236,30 +269,17 @@ QString replaceUnreadable(const TPermissions& settings, const QString& registerF
 {
     const QString aside =
         writeBackupFolder(settings, backupName(QStringLiteral("before-restore")),
-                          [&](const QString& target) { copyFile(registerFile, target); })
+                          [&](const QString& target) { OwnerOnly::copyFile(registerFile, target); })
             .folder;
     replaceFile(copy, registerFile);
     return aside;
 }
 
 QString replaceRegister(const TPermissions& settings, const QString& registerFile,
-                        const QString& copy)
+                        const QString& copy, const std::function<void()>& beforeReplacing)
 {
-    {
-        SqliteFile current(registerFile, SqliteFile::Mode::ReadWrite);
-        switch (current.lockForWriting()) {
-        case SqliteFile::Lock::Busy:
-            throw CommandError(
-                QStringLiteral("The register %1 is being written by another program; "
-                               "close Kivaro and try again. Nothing was changed")
-                    .arg(QDir::toNativeSeparators(registerFile)));
-        case SqliteFile::Lock::Taken:
-            return replaceWhileLocked(settings, current, copy);
-        case SqliteFile::Lock::Unreadable:
-            break;
-        }
-    }
-    return replaceUnreadable(settings, registerFile, copy);
+    const QString aside = replaceReadable(settings, registerFile, copy, beforeReplacing);
+    return aside.isEmpty() ? replaceUnreadable(settings, registerFile, copy) : aside;
 }
 
 bool sameContent(const QString& a, const QString& b)
@@ -278,7 +298,7 @@ void restoreDocuments(const QString& from, const QString& to, RestoreReport& rep
     for (const QString& file : filesUnder(from)) {
         const QString target = QDir(to).filePath(file);
         if (!QFileInfo::exists(target)) {
-            copyFile(QDir(from).filePath(file), target);
+            OwnerOnly::copyFile(QDir(from).filePath(file), target);
             ++report.documentsAdded;
         } else if (!sameContent(QDir(from).filePath(file), target)) {
             report.documentsDiffering << file;
@@ -290,24 +310,29 @@ void restoreDocuments(const QString& from, const QString& to, RestoreReport& rep
 BackupReport backupRegister(const TPermissions& settings, int keep)
 {
     const QString registerFile = sqliteRegisterFile(settings);
-    if (!QFileInfo(registerFile).isFile())
-        throw CommandError(QStringLiteral("The register %1 does not exist").arg(settings.DataPath));
+    if (const QString problem = registerFileProblem(registerFile); !problem.isEmpty())
+        throw CommandError(problem);
+    const QStringList leftovers = removeStalePartialFolders(settings.Backups);
     BackupReport report = writeBackupFolder(settings, backupName(), [&](const QString& target) {
         checkedOnlineCopy(registerFile, target);
     });
+    report.leftoversRemoved = leftovers;
     report.removed = removeOldBackups(settings.Backups, keep);
     return report;
 }
 
-RestoreReport restoreRegister(const TPermissions& settings, const QString& backup)
+RestoreReport restoreRegister(const TPermissions& settings, const QString& backup,
+                              const std::function<void()>& beforeReplacing)
 {
     const QString registerFile = sqliteRegisterFile(settings);
     const BackupSource source = backupSourceOf(backup);
+    RestoreReport report;
+    report.leftoversRemoved =
+        removeStalePartialFiles(registerFile) + removeStalePartialFolders(settings.Backups);
     NewPaths created; // only ever the checked copy, gone once it has served
     const QString copy = checkedCopy(source.database, registerFile, created);
-    RestoreReport report;
     if (QFileInfo::exists(registerFile))
-        report.keptAside = replaceRegister(settings, registerFile, copy);
+        report.keptAside = replaceRegister(settings, registerFile, copy, beforeReplacing);
     else
         renameNew(copy, registerFile);
     restoreDocuments(source.documents, QDir::fromNativeSeparators(settings.Documents), report);

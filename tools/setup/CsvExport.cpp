@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "Csv.h"
 #include "NewRegister.h"
+#include "OwnerOnly.h"
 #include "RowInserter.h"
 #include "Schema.h"
 #include "Statement.h"
@@ -15,12 +16,14 @@
 #include <vector>
 
 namespace {
-QString cell(const QVariant& value, Schema::Kind kind)
+QString cell(const QVariant& value, Schema::Kind kind, CsvValues values)
 {
     if (value.isNull())
         return {};
     const bool isText = kind == Schema::Kind::Text || kind == Schema::Kind::DateTime;
-    return Csv::field(value.toString(), isText);
+    const QString text = value.toString();
+    return Csv::field(isText && values == CsvValues::Neutralised ? neutralisedText(text) : text,
+                      isText);
 }
 
 QString headerLine(const Schema::Table& table)
@@ -32,7 +35,7 @@ QString headerLine(const Schema::Table& table)
 }
 
 // The table's rows in key order, as one CSV text.
-QPair<QString, int> tableCsv(Connection& connection, const Schema::Table& table)
+QPair<QString, int> tableCsv(Connection& connection, const Schema::Table& table, CsvValues values)
 {
     QStringList columns;
     for (const QString& name : table.columnNames())
@@ -45,7 +48,7 @@ QPair<QString, int> tableCsv(Connection& connection, const Schema::Table& table)
     for (int row = 0; row < rows.recordCount(); ++row) {
         QStringList cells;
         for (int column = 0; column < int(table.columns.size()); ++column)
-            cells << cell(rows.value(row, column), table.columns.at(column).kind);
+            cells << cell(rows.value(row, column), table.columns.at(column).kind, values);
         text += cells.join(QLatin1Char(',')) + Csv::recordEnd();
     }
     return {text, rows.recordCount()};
@@ -59,7 +62,8 @@ QString targetFile(const QString& folder, const Schema::Table& table)
 [[noreturn]] void refuseWrite(const QSaveFile& file)
 {
     throw CommandError(QStringLiteral("Cannot write %1: %2")
-                           .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+                           .arg(QDir::toNativeSeparators(file.fileName()),
+                                OwnerOnly::writeFailure(file.fileName(), file)));
 }
 
 // Every file is written in full before the first one replaces anything.
@@ -68,8 +72,11 @@ void writeFiles(const QStringList& paths, const QStringList& texts, NewPaths& cr
     std::vector<std::unique_ptr<QSaveFile>> files;
     for (int i = 0; i < paths.size(); ++i) {
         files.push_back(std::make_unique<QSaveFile>(paths.at(i)));
-        if (!files.back()->open(QIODevice::WriteOnly) ||
-            files.back()->write(texts.at(i).toUtf8()) < 0)
+        // Unbuffered: a write the disk refuses fails here; the final flush of a buffered
+        // QSaveFile can fail without commit() saying so, leaving a cut-off file in place.
+        const QByteArray bytes = texts.at(i).toUtf8();
+        if (!files.back()->open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+            files.back()->write(bytes) != bytes.size())
             refuseWrite(*files.back());
     }
     for (int i = 0; i < paths.size(); ++i) {
@@ -78,12 +85,22 @@ void writeFiles(const QStringList& paths, const QStringList& texts, NewPaths& cr
             refuseWrite(*files.at(i));
         if (isNew)
             created.addFile(paths.at(i));
+        // A file replaced keeps the permissions it had.
+        OwnerOnly::restrict(paths.at(i));
     }
 }
 } // namespace
 
+QString neutralisedText(const QString& text)
+{
+    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
+    if (!text.isEmpty() && formulaStarts.contains(text.front()))
+        return QLatin1Char('\'') + text;
+    return text;
+}
+
 QVector<QPair<QString, int>> exportRegister(const TPermissions& settings, const QString& folder,
-                                            bool force)
+                                            bool force, CsvValues values)
 {
     const QString target = QFileInfo(folder).absoluteFilePath();
     for (const Schema::Table& table : Schema::tables())
@@ -96,7 +113,7 @@ QVector<QPair<QString, int>> exportRegister(const TPermissions& settings, const 
     // Everything is read before anything is written, so that a failed read leaves no half export.
     QVector<QPair<QString, int>> contents;
     for (const Schema::Table& table : Schema::tables())
-        contents << tableCsv(connection, table);
+        contents << tableCsv(connection, table, values);
     QStringList paths;
     QStringList texts;
     QVector<QPair<QString, int>> written;

@@ -6,12 +6,22 @@
 #include "RegisterSettings.h"
 #include "Schema.h"
 
+#include <QDateTime>
 #include <QDir>
+#include <QDirIterator>
 #include <QFileInfo>
 #include <QSqlError>
 #include <QTemporaryFile>
 
 namespace {
+// A partial is stale once nothing in it was written for an hour. A lock would serve as well while
+// every command ends normally, but a killed command leaves its lock behind too, which would then
+// have to be judged stale in turn; an age needs nothing left behind. Every command writes its
+// partials continuously and is done in minutes, so an hour never takes one from a running command.
+constexpr qint64 staleAfterSeconds = 60 * 60;
+
+const QString partialSuffix = QStringLiteral(".partial");
+
 QString nativeAbsolute(const QString& path)
 {
     return QDir::toNativeSeparators(QFileInfo(path).absoluteFilePath());
@@ -58,6 +68,10 @@ QString buildDatabase(const RegisterLayout& layout, NewPaths& created, const Reg
     QSqlDatabase db = connection.database();
     Schema::create(db);
     fillInTransaction(db, layout, created, fill);
+    if (const QStringList deviations = Schema::deviationsOf(db); !deviations.isEmpty())
+        throw CommandError(QStringLiteral("The new register is not as Kivaro makes it (%1); it "
+                                          "was not kept")
+                               .arg(deviations.join(QStringLiteral("; "))));
     return partial;
 }
 } // namespace
@@ -97,7 +111,7 @@ void NewPaths::makeFolder(const QString& path)
          folder = QFileInfo(folder.absolutePath()))
         missing.prepend(folder.absoluteFilePath());
     for (const QString& folder : std::as_const(missing)) {
-        if (!QDir().mkdir(folder))
+        if (!QDir().mkdir(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner))
             throw CommandError(QStringLiteral("Cannot create the folder %1")
                                    .arg(QDir::toNativeSeparators(folder)));
         m_paths.emplace_back(folder, true);
@@ -120,6 +134,41 @@ QString newPartialFile(const QString& target)
         throw CommandError(QStringLiteral("Cannot create a file beside %1: %2")
                                .arg(QDir::toNativeSeparators(target), file.errorString()));
     return file.fileName();
+}
+
+QStringList removeStalePartialFiles(const QString& target)
+{
+    const QFileInfo info(target);
+    const QString prefix = info.fileName() + QLatin1Char('.');
+    QStringList removed;
+    for (const QFileInfo& partial :
+         info.dir().entryInfoList({prefix + QStringLiteral("*") + partialSuffix}, QDir::Files)) {
+        const QString journal = partial.absoluteFilePath() + QStringLiteral("-journal");
+        if (!isStale(partial.absoluteFilePath()) ||
+            (QFileInfo::exists(journal) && !isStale(journal)))
+            continue;
+        QFile::remove(journal);
+        if (!QFile::remove(partial.absoluteFilePath()))
+            throw CommandError(QStringLiteral("Cannot remove %1, left by an interrupted run")
+                                   .arg(QDir::toNativeSeparators(partial.absoluteFilePath())));
+        removed << QDir::toNativeSeparators(partial.absoluteFilePath());
+    }
+    return removed;
+}
+
+bool isStale(const QString& path)
+{
+    const QDateTime limit = QDateTime::currentDateTimeUtc().addSecs(-staleAfterSeconds);
+    if (QFileInfo(path).lastModified().toUTC() > limit)
+        return false;
+    QDirIterator it(path, QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        it.next();
+        if (it.fileInfo().lastModified().toUTC() > limit)
+            return false;
+    }
+    return true;
 }
 
 void renameNew(const QString& from, const QString& to)

@@ -51,12 +51,19 @@ using RegisterFiller =
 
 // Makes dir/Database/Kivaro.sqlite with the six tables filled by fill, the folders Documents,
 // Reports and Backups, and the settings pointing at them. Never replaces a database file, and
-// replaces existing settings only when force is set. Throws CommandError or DatabaseError, and
+// replaces existing settings only when force is set. A filled database whose schema is not exactly
+// the program's own is refused, naming each difference. Throws CommandError or DatabaseError, and
 // then leaves nothing behind.
 RegisterLayout createRegister(const QString& dir, bool force, const RegisterFiller& fill);
 
 // Creates an empty file with a unique name beside target, for work that is renamed onto target
 // only once it is complete.
 QString newPartialFile(const QString& target);
+// Removes the partial files beside target that a killed command left (with their journals);
+// returns their names.
+QStringList removeStalePartialFiles(const QString& target);
+// Whether nothing in path (a file, or a folder and everything under it) has been written for so
+// long that no running command can be writing it.
+bool isStale(const QString& path);
 // Renames from to to, which must not exist yet; throws CommandError.
 void renameNew(const QString& from, const QString& to);

@@ -3,6 +3,7 @@
 #include "CommandError.h"
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "PrivateFiles.h"
 #include "Schema.h"
 #include "SqliteFile.h"
 #include "Statement.h"
@@ -11,22 +12,71 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QUrl>
 
 namespace {
 QStringList databaseDamage(const QString& file)
 {
-    if (!QFileInfo(file).isFile())
-        return {
-            QStringLiteral("The register %1 does not exist").arg(QDir::toNativeSeparators(file))};
+    if (const QString problem = registerFileProblem(file); !problem.isEmpty())
+        return {problem};
     try {
+        if (const QStringList problems =
+                SqliteFile(file, SqliteFile::Mode::ReadOnly).integrityProblems();
+            !problems.isEmpty())
+            return problems;
+        QStringList foreign;
+        for (const QString& deviation : schemaDeviationsOf(file))
+            foreign << QStringLiteral("Not as Kivaro makes it: %1").arg(deviation);
+        if (!foreign.isEmpty())
+            return foreign;
         openAsTheProgramDoes(file);
-        return SqliteFile(file, SqliteFile::Mode::ReadOnly).integrityProblems();
+        return {};
     } catch (const DatabaseError& e) {
         return {e.message()};
     } catch (const CommandError& e) {
         return {e.message()};
     }
 }
+
+// A read-only connection of its own to a database file, removed again with it.
+class ReadOnlyDatabase
+{
+public:
+    explicit ReadOnlyDatabase(const QString& file)
+        : m_db(QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connectionName))
+    {
+        m_db.setDatabaseName(QUrl::fromLocalFile(file).toString(QUrl::FullyEncoded) +
+                             QStringLiteral("?mode=ro"));
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_URI"));
+        if (!m_db.open())
+            m_failure =
+                QStringLiteral("Cannot open %1: %2")
+                    .arg(QDir::toNativeSeparators(file), Connection::messageOf(m_db.lastError()));
+    }
+    ~ReadOnlyDatabase()
+    {
+        m_db.close();
+        m_db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(connectionName);
+    }
+    ReadOnlyDatabase(const ReadOnlyDatabase&) = delete;
+    ReadOnlyDatabase& operator=(const ReadOnlyDatabase&) = delete;
+
+    // Throws DatabaseError when the file could not be opened.
+    QSqlDatabase& database()
+    {
+        if (!m_failure.isEmpty())
+            throw DatabaseError(m_failure);
+        return m_db;
+    }
+
+private:
+    static inline const QString connectionName = QStringLiteral("kivaro-admin-read-only");
+    QSqlDatabase m_db;
+    QString m_failure;
+};
 
 // Paths as the file system compares them: Windows ignores case, the others do not.
 QString pathKey(const QString& path)
@@ -43,6 +93,10 @@ QString pathKey(const QString& path)
 void findDocumentProblems(Connection& connection, const QString& documentsFolder,
                           CheckReport& report)
 {
+    // The folder is listed before the rows are read: a document attached meanwhile has its row
+    // committed before its file takes its name, so a file listed here is never missed below.
+    const QDir folder(QDir::fromNativeSeparators(documentsFolder));
+    const QFileInfoList files = folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name);
     Statement documents(connection, QStringLiteral("select DocumentID, ID, Document_Name from "
                                                    "Documents order by DocumentID"));
     documents.open();
@@ -56,10 +110,15 @@ void findDocumentProblems(Connection& connection, const QString& documentsFolder
                        .arg(documents.field(QStringLiteral("DocumentID")).asString(),
                             documents.field(QStringLiteral("ID")).asString(), name);
     }
-    const QDir folder(QDir::fromNativeSeparators(documentsFolder));
-    for (const QFileInfo& file : folder.entryInfoList(QDir::Files | QDir::Hidden, QDir::Name))
-        if (!named.contains(pathKey(file.absoluteFilePath())))
-            report.strayFiles << QDir::toNativeSeparators(file.absoluteFilePath());
+    for (const QFileInfo& file : files) {
+        if (named.contains(pathKey(file.absoluteFilePath())))
+            continue;
+        const QString path = QDir::toNativeSeparators(file.absoluteFilePath());
+        if (PrivateFiles::isTemporaryName(file.fileName()))
+            report.temporaryFiles << path;
+        else
+            report.strayFiles << path;
+    }
 }
 
 void findSharedCertificates(Connection& connection, CheckReport& report)
@@ -100,6 +159,23 @@ void openAsTheProgramDoes(const QString& databaseFile)
     connection.connect();
     for (const Schema::Table& table : Schema::tables())
         TableObject(connection, table.name).open();
+}
+
+QStringList schemaDeviationsOf(const QString& databaseFile)
+{
+    ReadOnlyDatabase file(databaseFile);
+    return Schema::deviationsOf(file.database());
+}
+
+QString registerFileProblem(const QString& databaseFile)
+{
+    const QString native = QDir::toNativeSeparators(databaseFile);
+    if (QFileInfo(databaseFile).isDir())
+        return QStringLiteral("The setting DataPath names the folder %1, not a register file")
+            .arg(native);
+    if (!QFileInfo(databaseFile).isFile())
+        return QStringLiteral("The register %1 does not exist").arg(native);
+    return {};
 }
 
 CheckReport checkRegister(const TPermissions& settings)

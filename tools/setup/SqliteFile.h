@@ -1,12 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <QString>
 #include <QStringList>
 
 struct sqlite3;
 
 // A register file opened straight through SQLite, for what Qt's driver does not offer: the online
-// backup, the full integrity check, and a write lock that is either free or refused.
+// backup, the full integrity check, and a replacement that holds the file locked throughout.
 class SqliteFile
 {
 public:
@@ -40,13 +41,20 @@ public:
     // as it was. Throws CommandError.
     void copyFrom(SqliteFile& source);
 
-    // Takes the write lock (BEGIN IMMEDIATE) within the busy timeout, so that nobody else can
-    // change the file until unlock().
-    Lock lockForWriting();
-    void unlock();
+    // Replaces every page of this file by those of source, as copyFrom does, holding this file
+    // locked against every other connection, readers included, from before whileLocked runs until
+    // the last page is written: what whileLocked finds is exactly what is replaced, and a write of
+    // another program waits for the replacement (or gives up), never lands in between. Busy or
+    // Unreadable: nothing was done. Throws CommandError for any other failure.
+    Lock replaceWith(SqliteFile& source, const std::function<void()>& whileLocked);
+
+    // The file's bytes as they lie on disk, into a new file target; only within replaceWith's
+    // whileLocked, where no other connection can be writing them. Throws CommandError.
+    void copyBytesTo(const QString& target);
 
 private:
     QString errorMessage() const;
+    QString copyFailure(const SqliteFile& source, int rc) const;
 
     QString m_path;
     sqlite3* m_db = nullptr;

@@ -12,7 +12,8 @@ int main(int argc, char* argv[])
         qputenv("QT_QPA_PLATFORM", "offscreen");
 #endif
     QGuiApplication app(argc, argv);
+    QTextStream in(stdin);
     QTextStream out(stdout);
     QTextStream err(stderr);
-    return runAdmin(app.arguments().mid(1), out, err);
+    return runAdmin(app.arguments().mid(1), in, out, err);
 }

@@ -31,10 +31,13 @@ void addSaveAsPdf(QPrintPreviewDialog& dialog, const PreparedReport& report, Pre
                                                           QStringLiteral("PDF files (*.pdf)"));
         if (path.isEmpty())
             return;
+        // Nothing may unwind through Qt's event handling.
         try {
             writePdf(report, path);
         } catch (const ReportError& error) {
             problems.showProblems(report.name, error.problems());
+        } catch (const std::exception& error) {
+            problems.showProblems(report.name, {QString::fromLocal8Bit(error.what())});
         }
     });
 }
@@ -64,6 +67,8 @@ void PreviewPresenter::present(const PreparedReport& report)
                              printReport(report, *target);
                          } catch (const ReportError& error) {
                              showProblems(report.name, error.problems());
+                         } catch (const std::exception& error) {
+                             showProblems(report.name, {QString::fromLocal8Bit(error.what())});
                          }
                      });
     addSaveAsPdf(dialog, report, *this);

@@ -6,6 +6,7 @@
 #include "ListLine.h"
 #include "Look.h"
 #include "Printouts.h"
+#include "PrivateFiles.h"
 #include "RadioGroup.h"
 #include "StatementModel.h"
 #include "uDataModule.h"
@@ -24,12 +25,16 @@
 #include <QLocale>
 #include <QRegularExpressionValidator>
 #include <QScopeGuard>
+#include <QStorageInfo>
+#include <QTemporaryFile>
 #include <QTimer>
 
 TfrmMainForm* frmMainForm = nullptr;
 
 namespace {
 const QString NameOrder = QStringLiteral("order by lastname,firstname");
+const QString KivaroError = QStringLiteral("Kivaro Error: ");
+const QString IncorrectPath = QStringLiteral("Kivaro: Incorrect path");
 
 const QString InsertMember =
     QStringLiteral("Insert into KivMaster (LastName, FirstName, Address, Town, State,Zip, Company, "
@@ -86,6 +91,37 @@ std::optional<qint64> checkNumberOf(const QString& text)
     return fits ? std::optional<qint64>(number) : std::nullopt;
 }
 
+QString diskFull(const QString& folder)
+{
+    return QStringLiteral("Kivaro: The disk that holds the documents folder %1 is full; nothing "
+                          "was attached.")
+        .arg(QDir::toNativeSeparators(folder));
+}
+
+// A write that failed for want of room, whether the system said so or the disk shows it.
+bool noRoomFor(const QFileDevice& file, const QString& folder, qint64 bytesStillToWrite)
+{
+    return file.error() == QFileDevice::ResourceError ||
+           QStorageInfo(folder).bytesAvailable() < qMax<qint64>(bytesStillToWrite, 1);
+}
+
+// What the desktop would run rather than show: programs, scripts and launchers.
+bool isRunnable(const QFileInfo& file)
+{
+    static const QStringList launchers = {
+        "desktop", "sh",  "bash", "csh", "command", "bat", "cmd", "com", "exe", "msi",
+        "msc",     "ps1", "vbs",  "vbe", "js",      "jse", "wsf", "wsh", "scr", "pif",
+        "lnk",     "url", "hta",  "cpl", "jar",     "py",  "pl",  "rb",  "run", "appimage"};
+    const QFile::Permissions executable =
+        QFile::ExeOwner | QFile::ExeUser | QFile::ExeGroup | QFile::ExeOther;
+    if (file.permissions() & executable)
+        return true;
+    if (launchers.contains(file.suffix(), Qt::CaseInsensitive))
+        return true;
+    QFile content(file.filePath());
+    return content.open(QIODevice::ReadOnly) && content.read(2) == "#!";
+}
+
 // The first punctuation of a locale's short format is the user's separator; a format that
 // separates its fields with blanks or words has none, and the usual one stands in.
 QChar separatorOf(const QString& format, QChar fallback)
@@ -117,28 +153,37 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
     ui->rDBDocumentGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
     setPictures();
 
-    connect(ui->RG, &RadioGroup::itemChanged, this, &TfrmMainForm::OnRGClick);
+    connect(ui->RG, &RadioGroup::itemChanged, this, guarded(this, &TfrmMainForm::OnRGClick));
     // Selection, not the current row: the list makes its first row current (unselected) when it
     // takes the focus, and that must not load a member.
-    connect(ui->LBMembers, &QListWidget::itemSelectionChanged, this, &TfrmMainForm::OnMembersClick);
-    connect(ui->BtnClose, &QPushButton::clicked, this, &TfrmMainForm::BtnCloseClick);
-    connect(ui->BtnAdd, &QPushButton::clicked, this, &TfrmMainForm::BtnAddClick);
-    connect(ui->BtnSave, &QPushButton::clicked, this, &TfrmMainForm::BtnSaveClick);
-    connect(ui->BtnCancel, &QPushButton::clicked, this, &TfrmMainForm::BtnCancelClick);
-    connect(ui->BtnDelete, &QPushButton::clicked, this, &TfrmMainForm::BtnDeleteClick);
-    connect(ui->BtnAllNames, &QPushButton::clicked, this, &TfrmMainForm::BtnAllNamesClick);
-    connect(ui->BtnCancelNames, &QPushButton::clicked, this, &TfrmMainForm::BtnCancelNamesClick);
-    connect(ui->Btn11990, &QPushButton::clicked, this, &TfrmMainForm::Btn11990Click);
-    connect(ui->BtnNonMembers, &QPushButton::clicked, this, &TfrmMainForm::BtnNonMembersClick);
+    connect(ui->LBMembers, &QListWidget::itemSelectionChanged, this,
+            guarded(this, &TfrmMainForm::OnMembersClick));
+    connect(ui->BtnClose, &QPushButton::clicked, this, guarded(this, &TfrmMainForm::BtnCloseClick));
+    connect(ui->BtnAdd, &QPushButton::clicked, this, guarded(this, &TfrmMainForm::BtnAddClick));
+    connect(ui->BtnSave, &QPushButton::clicked, this, guarded(this, &TfrmMainForm::BtnSaveClick));
+    connect(ui->BtnCancel, &QPushButton::clicked, this,
+            guarded(this, &TfrmMainForm::BtnCancelClick));
+    connect(ui->BtnDelete, &QPushButton::clicked, this,
+            guarded(this, &TfrmMainForm::BtnDeleteClick));
+    connect(ui->BtnAllNames, &QPushButton::clicked, this,
+            guarded(this, &TfrmMainForm::BtnAllNamesClick));
+    connect(ui->BtnCancelNames, &QPushButton::clicked, this,
+            guarded(this, &TfrmMainForm::BtnCancelNamesClick));
+    connect(ui->Btn11990, &QPushButton::clicked, this, guarded(this, &TfrmMainForm::Btn11990Click));
+    connect(ui->BtnNonMembers, &QPushButton::clicked, this,
+            guarded(this, &TfrmMainForm::BtnNonMembersClick));
     connect(ui->ViewDeleteButton, &QPushButton::clicked, this,
-            &TfrmMainForm::ViewDeleteButtonClick);
-    connect(ui->BtnPrint, &QPushButton::clicked, this, &TfrmMainForm::BtnPrintClick);
-    connect(ui->BtnDuplicates, &QPushButton::clicked, this, &TfrmMainForm::BtnDuplicatesClick);
-    connect(ui->BtnAddDocument, &QPushButton::clicked, this, &TfrmMainForm::BtnAddDocumentClick);
+            guarded(this, &TfrmMainForm::ViewDeleteButtonClick));
+    connect(ui->BtnPrint, &QPushButton::clicked, this, guarded(this, &TfrmMainForm::BtnPrintClick));
+    connect(ui->BtnDuplicates, &QPushButton::clicked, this,
+            guarded(this, &TfrmMainForm::BtnDuplicatesClick));
+    connect(ui->BtnAddDocument, &QPushButton::clicked, this,
+            guarded(this, &TfrmMainForm::BtnAddDocumentClick));
     connect(ui->BtnRemoveDocument, &QPushButton::clicked, this,
-            &TfrmMainForm::BtnRemoveDocumentClick);
-    connect(ui->rDBDocumentGrid, &QTableView::doubleClicked, this, &TfrmMainForm::OnDblClick);
-    connect(Timer1, &QTimer::timeout, this, &TfrmMainForm::OnTimer);
+            guarded(this, &TfrmMainForm::BtnRemoveDocumentClick));
+    connect(ui->rDBDocumentGrid, &QTableView::doubleClicked, this,
+            guarded(this, &TfrmMainForm::OnDblClick));
+    connect(Timer1, &QTimer::timeout, this, guarded(this, &TfrmMainForm::OnTimer));
     Timer1->start(1000);
 
     runGuarded([this] { OnCreate(); });
@@ -170,10 +215,24 @@ void TfrmMainForm::OnCreate()
 {
     CurrentMemberID = 0;
     versionPanel->setText(QStringLiteral("Version ") + GetAppVersion());
-    PrepareListBox(NameOrder);
-    PrepareDocuments();
     setPanelsEnabled(false);
     SetButtons(false);
+    if (!DM || !DM->isOpen()) {
+        showNoRegister();
+        return;
+    }
+    PrepareListBox(NameOrder);
+    PrepareDocuments();
+}
+
+// Start-up already said why the register did not open; nothing here may invite a write on it.
+void TfrmMainForm::showNoRegister()
+{
+    for (QPushButton* button :
+         {ui->BtnAdd, ui->BtnSave, ui->BtnCancel, ui->BtnDelete, ui->BtnAddDocument,
+          ui->BtnRemoveDocument, ui->BtnAllNames, ui->BtnCancelNames, ui->BtnNonMembers})
+        button->setEnabled(false);
+    versionPanel->setText(versionPanel->text() + QStringLiteral(" - No register is open"));
 }
 
 void TfrmMainForm::setPanelsEnabled(bool enabled)
@@ -212,22 +271,30 @@ QString TfrmMainForm::memberListLine(const Statement& row)
     return line;
 }
 
-void TfrmMainForm::PrepareListBox(const QString& OrderStr)
+bool TfrmMainForm::PrepareListBox(const QString& OrderStr)
 {
-    ui->LBMembers->clear();
     Statement& list = DM->FDGetMembers;
-    list.setSql(
-        QStringLiteral(
-            "Select ID, LastName, FirstName, Year(JoinKiv) as YearJoin, cards from kivmaster ") +
-        OrderStr);
-    list.open();
+    QStringList lines;
     int marked = 0;
-    for (; !list.eof(); list.next()) {
-        if (list.field(QStringLiteral("cards")).asBoolean())
-            ++marked;
-        ui->LBMembers->addItem(memberListLine(list));
+    try {
+        list.setSql(QStringLiteral("Select ID, LastName, FirstName, Year(JoinKiv) as YearJoin, "
+                                   "cards from kivmaster ") +
+                    OrderStr);
+        list.open();
+        for (; !list.eof(); list.next()) {
+            if (list.field(QStringLiteral("cards")).asBoolean())
+                ++marked;
+            lines << memberListLine(list);
+        }
+    } catch (const DatabaseError& error) {
+        dialogs().inform(KivaroError + error.message() +
+                         QStringLiteral(" The member list shows what it showed before."));
+        return false;
     }
+    ui->LBMembers->clear();
+    ui->LBMembers->addItems(lines);
     ui->edtCardCount->setText(QString::number(marked));
+    return true;
 }
 
 void TfrmMainForm::OnRGClick(int item)
@@ -312,7 +379,7 @@ void TfrmMainForm::PrepareDocuments()
         documents.bindInteger(QStringLiteral("Param1"), CurrentMemberID);
         documents.open();
     } catch (const DatabaseError& error) {
-        dialogs().inform(QStringLiteral("Kivaro Error: ") + error.message());
+        dialogs().inform(KivaroError + error.message());
     }
     documentsModel->load(documents);
     ui->sLabelDocuments->setText(QStringLiteral("Documents Located: ") +
@@ -366,19 +433,38 @@ void TfrmMainForm::clearBoxes()
         box->clear();
 }
 
-void TfrmMainForm::ClearFields()
+void TfrmMainForm::resetRecordArea()
 {
     clearBoxes();
     CurrentMemberID = 0;
-    PrepareListBox(NameOrder);
     PrepareDocuments();
     ui->rDBDocumentGrid->setEnabled(false);
     setPanelsEnabled(false);
 }
 
+bool TfrmMainForm::ClearFields()
+{
+    // The list is read before anything is emptied: a register that cannot be read loses nothing
+    // that was typed.
+    if (!PrepareListBox(NameOrder))
+        return false;
+    resetRecordArea();
+    return true;
+}
+
+// After a write that went through, the boxes hold nothing unsaved: they are emptied even when
+// the list cannot be read again, so that a second Save cannot write the member twice.
+void TfrmMainForm::returnToIdle()
+{
+    PrepareListBox(NameOrder);
+    resetRecordArea();
+    SetButtons(false);
+}
+
 void TfrmMainForm::BtnAddClick()
 {
-    ClearFields();
+    if (!ClearFields())
+        return;
     CurrentMemberID = 0;
     SetButtons(true);
     setPanelsEnabled(true);
@@ -386,8 +472,25 @@ void TfrmMainForm::BtnAddClick()
 
 void TfrmMainForm::BtnCancelClick()
 {
-    ClearFields();
+    if (!ClearFields())
+        return;
     SetButtons(false);
+}
+
+bool TfrmMainForm::datesAreSound(std::initializer_list<CaptionedDate> boxes)
+{
+    for (const auto& [box, label] : boxes)
+        if (!box->holdsDateOrNothing()) {
+            QString caption = label->text().trimmed();
+            if (caption.endsWith(QLatin1Char(':')))
+                caption.chop(1);
+            dialogs().inform(
+                KivaroError +
+                QStringLiteral("%1 \"%2\" is not a date (MM/DD/YYYY).").arg(caption, box->text()));
+            box->setFocus();
+            return false;
+        }
+    return true;
 }
 
 void TfrmMainForm::bindMemberBoxes(Statement& statement) const
@@ -420,6 +523,10 @@ void TfrmMainForm::BtnSaveClick()
                 .arg(std::numeric_limits<qint32>::max()));
         return;
     }
+    if (!datesAreSound({{ui->sedtDOB, ui->sLabel9},
+                        {ui->sEdtJoinedDFD, ui->sLabel11},
+                        {ui->sedtDJK, ui->sLabel8}}))
+        return;
     Statement& query = DM->FDActionQuery;
     try {
         DM->inTransaction([&] {
@@ -432,11 +539,10 @@ void TfrmMainForm::BtnSaveClick()
         });
     } catch (const DatabaseError& error) {
         // What was typed stays, so that it can be corrected and saved again.
-        dialogs().inform(QStringLiteral("Kivaro Error: ") + error.message());
+        dialogs().inform(KivaroError + error.message());
         return;
     }
-    ClearFields();
-    SetButtons(false);
+    returnToIdle();
 }
 
 void TfrmMainForm::SetMemberDelete()
@@ -475,6 +581,9 @@ void TfrmMainForm::BtnDeleteClick()
         ui->sDeleteReason->setFocus();
         return;
     }
+    // The archive keeps both joining dates: a mistyped one must not be archived as no date.
+    if (!datesAreSound({{ui->sEdtJoinedDFD, ui->sLabel11}, {ui->sedtDJK, ui->sLabel8}}))
+        return;
     // The archive row and the removal stand or fall together: a member is never lost without
     // an archive row, nor listed in both places.
     try {
@@ -486,12 +595,10 @@ void TfrmMainForm::BtnDeleteClick()
             query.execute();
         });
     } catch (const DatabaseError& error) {
-        dialogs().inform(QStringLiteral("Kivaro Error: ") + error.message());
+        dialogs().inform(KivaroError + error.message());
         return;
     }
-    PrepareListBox(NameOrder);
-    ClearFields();
-    SetButtons(false);
+    returnToIdle();
 }
 
 void TfrmMainForm::BtnAllNamesClick()
@@ -594,22 +701,71 @@ void TfrmMainForm::BtnAddDocumentClick()
                                                 QStringLiteral("Files (*)"));
     if (chosen.isEmpty())
         return;
+    // A relative folder would be taken from wherever the program happens to run.
+    if (!QDir::isAbsolutePath(Permissions.Documents)) {
+        dialogs().inform(QStringLiteral("Kivaro: The Documents setting \"%1\" is not a full folder "
+                                        "path; nothing was attached.")
+                             .arg(Permissions.Documents));
+        return;
+    }
     // Only the file's own name is taken over: the copy always lands in the documents folder.
     const QString target = QDir::toNativeSeparators(
         QDir(Permissions.Documents).filePath(QFileInfo(chosen).fileName()));
-    if (QFileInfo::exists(target)) {
+    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
         dialogs().inform(QStringLiteral("Kivaro: File already exists!"));
         return;
     }
-    if (!QFile::copy(chosen, target)) {
-        dialogs().error(QStringLiteral("Kivaro: Incorrect path"));
+    // The copy carries a hidden temporary name until its row is committed, so that a crash in
+    // between never leaves a file that blocks the name; it is removed when the row is refused.
+    QTemporaryFile copy(PrivateFiles::temporaryTemplateFor(target));
+    if (const std::optional<QString> problem = copyDocument(chosen, copy)) {
+        dialogs().error(*problem);
         return;
     }
-    // A copy without its row would block the name for good: take it back.
-    if (!InsertDocuments(target) && !QFile::remove(target))
-        dialogs().error(
-            QStringLiteral("Kivaro: The copy %1 has no record and could not be removed.")
-                .arg(target));
+    if (InsertDocuments(target))
+        moveIntoPlace(copy, target);
+}
+
+std::optional<QString> TfrmMainForm::copyDocument(const QString& source, QTemporaryFile& copy) const
+{
+    const QString folder = Permissions.Documents;
+    QFile from(source);
+    if (!QFileInfo(folder).isDir() || !from.open(QIODevice::ReadOnly))
+        return IncorrectPath;
+    qint64 remaining = from.size();
+    // Created for its owner only: members' documents are personal data.
+    if (!copy.open())
+        return noRoomFor(copy, folder, remaining) ? diskFull(folder) : IncorrectPath;
+    const auto writeFailure = [&] {
+        return noRoomFor(copy, folder, remaining)
+                   ? diskFull(folder)
+                   : QStringLiteral("Kivaro: The copy of %1 could not be written (%2); nothing "
+                                    "was attached.")
+                         .arg(QDir::toNativeSeparators(source), copy.errorString());
+    };
+    while (!from.atEnd()) {
+        const QByteArray chunk = from.read(1 << 16);
+        if (chunk.isEmpty())
+            return IncorrectPath;
+        if (copy.write(chunk) != chunk.size())
+            return writeFailure();
+        remaining -= chunk.size();
+    }
+    if (!copy.flush())
+        return writeFailure();
+    return std::nullopt;
+}
+
+void TfrmMainForm::moveIntoPlace(QTemporaryFile& copy, const QString& target)
+{
+    const QString temporary = QDir::toNativeSeparators(copy.fileName());
+    // From here the copy is the document the committed row names: it is kept whatever happens.
+    copy.setAutoRemove(false);
+    if (!copy.rename(target))
+        dialogs().error(QStringLiteral("Kivaro: The document was recorded as %1, but its copy %2 "
+                                       "could not be given that name (%3). Rename the copy to %1 "
+                                       "by hand.")
+                            .arg(target, temporary, copy.errorString()));
 }
 
 bool TfrmMainForm::InsertDocuments(const QString& FileName)
@@ -626,7 +782,7 @@ bool TfrmMainForm::InsertDocuments(const QString& FileName)
             query.execute();
         });
     } catch (const DatabaseError& error) {
-        dialogs().inform(QStringLiteral("Kivaro Error: ") + error.message());
+        dialogs().inform(KivaroError + error.message());
         written = false;
     }
     PrepareDocuments();
@@ -657,10 +813,31 @@ void TfrmMainForm::BtnRemoveDocumentClick()
             query.execute();
         });
     } catch (const DatabaseError& error) {
-        dialogs().inform(QStringLiteral("Kivaro Error: ") + error.message());
+        dialogs().inform(KivaroError + error.message());
         return;
     }
     PrepareDocuments();
+}
+
+// Only a plain document is handed to the desktop: a program, script or launcher would be run.
+bool TfrmMainForm::mayOpen(const QFileInfo& document)
+{
+    const QString shown = QDir::toNativeSeparators(document.filePath());
+    QString refusal;
+    if (!document.isFile())
+        refusal = QStringLiteral("it is not a file");
+    else if (isRunnable(document))
+        refusal = QStringLiteral("it is a program, script or launcher, which Kivaro never starts");
+    if (!refusal.isEmpty()) {
+        dialogs().inform(QStringLiteral("Kivaro: %1 was not opened: %2.").arg(shown, refusal));
+        return false;
+    }
+    const QString folder = QFileInfo(Permissions.Documents).canonicalFilePath();
+    const bool inside = QDir::isAbsolutePath(Permissions.Documents) && !folder.isEmpty() &&
+                        document.canonicalFilePath().startsWith(folder + QLatin1Char('/'));
+    return inside || dialogs().confirm(QStringLiteral("Kivaro: %1 is not in the documents folder "
+                                                      "%2. Open it all the same?")
+                                           .arg(shown, Permissions.Documents));
 }
 
 void TfrmMainForm::OnDblClick()
@@ -668,6 +845,6 @@ void TfrmMainForm::OnDblClick()
     if (documentsModel->rowCount() == 0)
         return;
     const QString path = documentsModel->value(currentDocumentRow(), 2).toString();
-    if (QFileInfo::exists(path))
+    if (QFileInfo::exists(path) && mayOpen(QFileInfo(path)))
         dialogs().openWithDesktop(path);
 }

@@ -2,7 +2,14 @@
 
 #include <QMainWindow>
 
+#include <initializer_list>
+#include <optional>
+#include <utility>
+
+class DateBox;
+class QFileInfo;
 class QLabel;
+class QTemporaryFile;
 class QTimer;
 class StatementModel;
 class Statement;
@@ -21,11 +28,14 @@ public:
     explicit TfrmMainForm(QWidget* parent = nullptr);
     ~TfrmMainForm() override;
 
-    void PrepareListBox(const QString& OrderStr);
+    // Reads the list first and only then replaces its lines: when the register cannot be read the
+    // list stays as it was, the user is told, and the result is false.
+    bool PrepareListBox(const QString& OrderStr);
     void GetRecord(int IDNumber);
     void SetButtons(bool Flag);
     void PrepareDocuments();
-    void ClearFields();
+    // False, with everything left as it was, when the list could not be read again.
+    bool ClearFields();
     // Records a copied document for the shown member; reports its own failure, returns success.
     bool InsertDocuments(const QString& FileName);
     // Where the file dialog starts: the folder that holds the documents folder setting.
@@ -67,9 +77,18 @@ private:
 
     void bindMemberBoxes(Statement& statement) const;
     void clearBoxes();
+    void resetRecordArea();
+    void returnToIdle();
+    using CaptionedDate = std::pair<DateBox*, const QLabel*>;
+    bool datesAreSound(std::initializer_list<CaptionedDate> boxes);
+
+    std::optional<QString> copyDocument(const QString& source, QTemporaryFile& copy) const;
+    void moveIntoPlace(QTemporaryFile& copy, const QString& target);
+    bool mayOpen(const QFileInfo& document);
 
     void setPictures();
     void setPanelsEnabled(bool enabled);
+    void showNoRegister();
 
     Ui::TfrmMainForm* ui;
     int CurrentMemberID = 0;

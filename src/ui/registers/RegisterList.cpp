@@ -10,13 +10,15 @@ namespace registers {
 void fillList(QListWidget& list, Statement& statement, const QString& sql,
               const ListColumns& columns)
 {
-    list.clear();
     statement.setSql(sql);
     statement.open();
+    QStringList lines;
     for (; !statement.eof(); statement.next())
-        list.addItem(statement.field(QLatin1String(columns.id)).asString() + QLatin1Char(' ') +
+        lines << statement.field(QLatin1String(columns.id)).asString() + QLatin1Char(' ') +
                      statement.field(QLatin1String(columns.last)).asString() + QLatin1Char(' ') +
-                     statement.field(QLatin1String(columns.first)).asString());
+                     statement.field(QLatin1String(columns.first)).asString();
+    list.clear();
+    list.addItems(lines);
 }
 
 void fillBoxes(const Statement& row, std::initializer_list<BoxColumn> boxes)

@@ -18,7 +18,8 @@ struct ListColumns
     const char* first;
 };
 
-// Empties the list, runs the statement with the given text, and adds one line per row.
+// Runs the statement with the given text and, once every row is read, replaces the list's lines
+// with one line per row. A failed read leaves the list as it was and is thrown.
 void fillList(QListWidget& list, Statement& statement, const QString& sql,
               const ListColumns& columns);
 

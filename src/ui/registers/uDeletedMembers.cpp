@@ -1,5 +1,6 @@
 #include "uDeletedMembers.h"
 
+#include "DatabaseError.h"
 #include "Dialogs.h"
 #include "ListLine.h"
 #include "Look.h"
@@ -25,9 +26,11 @@ TfrmDeletions::TfrmDeletions(QWidget* parent) : QDialog(parent), ui(new Ui::Tfrm
         button->setIconSize(QSize(32, 32));
     }
     connect(ui->LBMembers, &QListWidget::itemSelectionChanged, this,
-            &TfrmDeletions::onNonMemberClick);
-    connect(ui->BtnPrint, &QPushButton::clicked, this, &TfrmDeletions::BtnPrintClick);
-    connect(ui->BtnClose, &QPushButton::clicked, this, &TfrmDeletions::BtnCloseClick);
+            guarded(this, &TfrmDeletions::onNonMemberClick));
+    connect(ui->BtnPrint, &QPushButton::clicked, this,
+            guarded(this, &TfrmDeletions::BtnPrintClick));
+    connect(ui->BtnClose, &QPushButton::clicked, this,
+            guarded(this, &TfrmDeletions::BtnCloseClick));
     runGuarded([this] { onCreate(); });
 }
 
@@ -43,8 +46,13 @@ void TfrmDeletions::onCreate()
 
 void TfrmDeletions::PrepareListBox()
 {
-    registers::fillList(*ui->LBMembers, DM->FDDeletedMembers, ListSql,
-                        {"id", "Lastname", "Firstname"});
+    try {
+        registers::fillList(*ui->LBMembers, DM->FDDeletedMembers, ListSql,
+                            {"id", "Lastname", "Firstname"});
+    } catch (const DatabaseError& error) {
+        dialogs().inform(QStringLiteral("Kivaro Error: ") + error.message() +
+                         QStringLiteral(" The list shows what it showed before."));
+    }
 }
 
 void TfrmDeletions::onNonMemberClick()

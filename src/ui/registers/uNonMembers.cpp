@@ -34,12 +34,15 @@ TfrmNonMembers::TfrmNonMembers(QWidget* parent) : QDialog(parent), ui(new Ui::Tf
     // Selection, not the current row: taking the focus makes a row current without selecting it,
     // and that must not load a row.
     connect(ui->LBMembers, &QListWidget::itemSelectionChanged, this,
-            &TfrmNonMembers::onNonMemberClick);
-    connect(ui->BtnAdd, &QPushButton::clicked, this, &TfrmNonMembers::BtnAddClick);
-    connect(ui->BtnSave, &QPushButton::clicked, this, &TfrmNonMembers::BtnSaveClick);
-    connect(ui->BtnDelete, &QPushButton::clicked, this, &TfrmNonMembers::BtnDeleteClick);
-    connect(ui->BtnPrint, &QPushButton::clicked, this, &TfrmNonMembers::BtnPrintClick);
-    connect(ui->BtnClose, &QPushButton::clicked, this, &TfrmNonMembers::BtnCloseClick);
+            guarded(this, &TfrmNonMembers::onNonMemberClick));
+    connect(ui->BtnAdd, &QPushButton::clicked, this, guarded(this, &TfrmNonMembers::BtnAddClick));
+    connect(ui->BtnSave, &QPushButton::clicked, this, guarded(this, &TfrmNonMembers::BtnSaveClick));
+    connect(ui->BtnDelete, &QPushButton::clicked, this,
+            guarded(this, &TfrmNonMembers::BtnDeleteClick));
+    connect(ui->BtnPrint, &QPushButton::clicked, this,
+            guarded(this, &TfrmNonMembers::BtnPrintClick));
+    connect(ui->BtnClose, &QPushButton::clicked, this,
+            guarded(this, &TfrmNonMembers::BtnCloseClick));
     runGuarded([this] { oncreate(); });
 }
 
@@ -66,9 +69,16 @@ void TfrmNonMembers::oncreate()
     PrepareListBox();
 }
 
-void TfrmNonMembers::PrepareListBox()
+bool TfrmNonMembers::PrepareListBox()
 {
-    registers::fillList(*ui->LBMembers, DM->FDGetMembers, ListSql, {"ID", "Last", "First"});
+    try {
+        registers::fillList(*ui->LBMembers, DM->FDGetMembers, ListSql, {"ID", "Last", "First"});
+    } catch (const DatabaseError& error) {
+        dialogs().inform(SystemError + error.message() +
+                         QStringLiteral(" The list shows what it showed before."));
+        return false;
+    }
+    return true;
 }
 
 void TfrmNonMembers::onNonMemberClick()
@@ -106,18 +116,36 @@ void TfrmNonMembers::SetButtons(bool Flag)
     ui->BtnAdd->setEnabled(!Flag);
 }
 
-void TfrmNonMembers::ClearFields()
+void TfrmNonMembers::clearBoxes()
 {
     for (QLineEdit* box : {ui->sedtLastName, ui->sedtFirstName, ui->sedtAddress, ui->sEdtTown,
                            ui->sedtState, ui->sedtZipCode, ui->sEdtCompany})
         box->clear();
     CurrentNonMemberID = 0;
+}
+
+bool TfrmNonMembers::ClearFields()
+{
+    // Read before anything is emptied: a register that cannot be read loses nothing typed.
+    if (!PrepareListBox())
+        return false;
+    clearBoxes();
+    return true;
+}
+
+// After a write, the boxes hold nothing unsaved: they are emptied even when the list cannot be
+// read again, so that a second Save cannot write the row twice.
+void TfrmNonMembers::returnToIdle()
+{
     PrepareListBox();
+    clearBoxes();
+    SetButtons(false);
 }
 
 void TfrmNonMembers::BtnAddClick()
 {
-    ClearFields();
+    if (!ClearFields())
+        return;
     CurrentNonMemberID = 0;
     SetButtons(true);
 }
@@ -148,8 +176,7 @@ void TfrmNonMembers::BtnSaveClick()
         dialogs().inform(SystemError + error.message());
         return;
     }
-    ClearFields();
-    SetButtons(false);
+    returnToIdle();
 }
 
 void TfrmNonMembers::BtnDeleteClick()
@@ -172,8 +199,7 @@ void TfrmNonMembers::BtnDeleteClick()
     } catch (const DatabaseError& error) {
         dialogs().inform(SystemError + error.message());
     }
-    ClearFields();
-    SetButtons(false);
+    returnToIdle();
 }
 
 void TfrmNonMembers::BtnPrintClick()

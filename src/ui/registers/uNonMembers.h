@@ -19,10 +19,13 @@ public:
     explicit TfrmNonMembers(QWidget* parent = nullptr);
     ~TfrmNonMembers() override;
 
-    void PrepareListBox();
+    // Reads first, then replaces the lines; false, with the list kept and the user told, when the
+    // register cannot be read.
+    bool PrepareListBox();
     void GetRecord(int IDNumber);
     void SetButtons(bool Flag);
-    void ClearFields();
+    // False, with everything left as it was, when the list could not be read again.
+    bool ClearFields();
 
     int currentNonMemberID() const { return CurrentNonMemberID; }
 
@@ -36,6 +39,8 @@ private:
     void BtnCloseClick();
 
     void bindBoxes(Statement& statement) const;
+    void clearBoxes();
+    void returnToIdle();
     void setPictures();
 
     Ui::TfrmNonMembers* ui;

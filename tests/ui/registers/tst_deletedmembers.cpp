@@ -47,6 +47,7 @@ private Q_SLOTS:
     void typingIsNeverWritten();
     void printShowsArchiveAsItIsNow();
     void printOfEmptyArchiveHasNoRows();
+    void missingTableIsShownAndWindowGoesOn();
 };
 
 void DeletedMembersTest::listsArchiveInNameOrder()
@@ -210,6 +211,32 @@ void DeletedMembersTest::printOfEmptyArchiveHasNoRows()
     QVERIFY(pagetext::textsOf(printed->presented.front(), QStringLiteral("identifier")).isEmpty());
     QCOMPARE(pagetext::textsOf(printed->presented.front(), QStringLiteral("total")),
              QStringList{QStringLiteral("TOTAL RECORDS: 0")});
+}
+
+// Reading a row reaches the general error handler at the handler's edge; nothing
+// unwinds into Qt (it would reach this test function and fail it). A list that cannot be read is
+// said, and the window stays open.
+void DeletedMembersTest::missingTableIsShownAndWindowGoesOn()
+{
+    Fixture f;
+    const int smith = archive(f.reg, QStringLiteral("Smith"), QStringLiteral("John"));
+    f.open();
+    f.reg.exec(QStringLiteral("DROP TABLE Deletions"));
+    f.select(smith);
+    const QStringList errors = f.dialogs->textsOf(QStringLiteral("error"));
+    QCOMPARE(errors.size(), 1);
+    for (const QString& error : errors)
+        QVERIFY2(error.contains(QLatin1String("no such table: deletions"), Qt::CaseInsensitive),
+                 qPrintable(error));
+    QVERIFY(f.window->isVisible());
+
+    f.dialogs->clear();
+    f.open();
+    const QStringList messages = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QLatin1String("Kivaro Error: ")),
+             qPrintable(messages.first()));
+    QCOMPARE(f.list()->count(), 0);
 }
 
 int main(int argc, char** argv)

@@ -2,6 +2,7 @@
 #include "PageText.h"
 #include "RecordingPresenter.h"
 #include "RegisterFixture.h"
+#include "RegisterLock.h"
 #include "uNonMembers.h"
 
 using Fixture = RegisterFixture<TfrmNonMembers>;
@@ -64,7 +65,7 @@ private Q_SLOTS:
     void deleteWithoutRowWarns_data();
     void deleteWithoutRowWarns();
     void refusedDeleteKeepsRow();
-    void missingTableGoesToGeneralHandler();
+    void missingTableIsShownAndWindowGoesOn();
     void printAfterAddingShowsNewRow();
 };
 
@@ -295,14 +296,18 @@ void NonMembersTest::refusedDeleteKeepsRow()
 {
     Fixture f;
     const int mary = addNonMember(f.reg, Mary);
-    f.reg.exec(QStringLiteral("CREATE TRIGGER keep_nonmembers BEFORE DELETE ON NonMembers "
-                              "BEGIN SELECT RAISE(ABORT, 'removal refused'); END"));
     f.open();
     f.select(mary);
+    // Another program writing the register (sqlite3's BEGIN IMMEDIATE) refuses the removal.
+    RegisterLock other(f.reg.databasePath(), QStringLiteral("BEGIN IMMEDIATE"));
     f.dialogs->answers = {true};
     f.click("BtnDelete");
-    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")),
-             QStringList{QStringLiteral("SYSTEM Error: removal refused")});
+    other.release();
+    const QStringList messages = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QLatin1String(
+                 "SYSTEM Error: Another program is writing the register; nothing was saved.")),
+             qPrintable(messages.first()));
     QCOMPARE(stored(f.reg, mary), Mary);
     QCOMPARE(f.lines(), QStringList{QStringLiteral("%1 Brown Mary").arg(mary)});
     QCOMPARE(f.boxes(), QStringList(7, QString()));
@@ -314,16 +319,40 @@ void NonMembersTest::refusedDeleteKeepsRow()
     QCOMPARE(count(f.reg), 2);
 }
 
-void NonMembersTest::missingTableGoesToGeneralHandler()
+// Reading a row and printing reach the general error handler at the handler's edge, nothing
+// unwinds into Qt (it would reach this test function and fail it); the list is read before it is
+// replaced, so a failed refill keeps it and says so.
+void NonMembersTest::missingTableIsShownAndWindowGoesOn()
 {
     Fixture f;
-    f.startDataModule();
-    f.reg.exec(QStringLiteral("DROP TABLE NonMembers"));
+    const int mary = addNonMember(f.reg, Mary);
     f.open();
+    const QStringList listed = f.lines();
+    f.reg.exec(QStringLiteral("DROP TABLE NonMembers"));
+    f.select(mary);
+    f.click("BtnPrint");
     const QStringList errors = f.dialogs->textsOf(QStringLiteral("error"));
-    QCOMPARE(errors.size(), 1);
-    QVERIFY2(errors.first().contains(QLatin1String("nonmembers"), Qt::CaseInsensitive),
-             qPrintable(errors.first()));
+    QCOMPARE(errors.size(), 2);
+    for (const QString& error : errors)
+        QVERIFY2(error.contains(QLatin1String("no such table: nonmembers"), Qt::CaseInsensitive),
+                 qPrintable(error));
+    f.type(Walter);
+    f.click("BtnSave"); // refused: what was typed stays
+    QCOMPARE(f.boxes(), Walter);
+    f.dialogs->answers = {true};
+    f.click("BtnDelete"); // refused, then the list cannot be read again
+    const QStringList messages = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(messages.size(), 3);
+    for (const QString& message : messages)
+        QVERIFY2(message.startsWith(QLatin1String("SYSTEM Error: ")) &&
+                     message.contains(QLatin1String("no such table"), Qt::CaseInsensitive),
+                 qPrintable(message));
+    QCOMPARE(f.lines(), listed);
+    QVERIFY(f.window->isVisible());
+
+    f.dialogs->clear();
+    f.open(); // a fresh window over the damaged register
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")).size(), 1);
     QVERIFY(f.window->isVisible());
     QCOMPARE(f.list()->count(), 0);
 }
