@@ -106,6 +106,7 @@ private Q_SLOTS:
     void textWrapsWithinWidthAndIsClippedAtHeight();
     void pdfHoldsThePagesTexts();
     void pdfOfNoPagesIsRefused();
+    void pdfIsTheOwnersOnly();
 };
 
 void ReportEngineTest::expressions_data()
@@ -383,6 +384,23 @@ void ReportEngineTest::pdfOfNoPagesIsRefused()
     RowsCursor none = numbers(0);
     QVERIFY_THROWS_EXCEPTION(ReportError, writePdf(prepare(layout, &none, preparedAt), path));
     QVERIFY(!QFile::exists(path));
+}
+
+void ReportEngineTest::pdfIsTheOwnersOnly()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("members.pdf"));
+    // Written over a file that others could read, the printout still becomes the owner's only.
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.close();
+    QVERIFY(earlier.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup |
+                                   QFile::ReadOther));
+    RowsCursor data = numbers(2);
+    writePdf(prepare(smallLayout(), &data, preparedAt), path);
+    QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser),
+             QFile::ReadOwner | QFile::WriteOwner);
+    QVERIFY(pdfText(path).contains(QLatin1String("Total 2")));
 }
 
 QTEST_MAIN(ReportEngineTest)

@@ -239,8 +239,6 @@ int runReport(const CommandLine& line, QTextStream& out, QTextStream&)
     } catch (const report::ReportError& e) {
         throw CommandError(e.problems().join(QStringLiteral("; ")));
     }
-    // A file that was there before keeps its permissions when it is written over.
-    OwnerOnly::restrict(line.argument(1));
     return 0;
 }
 

@@ -3,6 +3,7 @@
 #include "ReportError.h"
 #include "TextMeasure.h"
 
+#include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -110,7 +111,12 @@ void writePdf(const PreparedReport& report, const QString& path)
 {
     if (report.pages.empty())
         throw ReportError(QStringLiteral("%1 has no page to write").arg(report.name));
-    QPdfWriter writer(path);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw ReportError(QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
+    // Members' personal data: the owner's only, also when it replaces a file others could read.
+    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+    QPdfWriter writer(&file);
     writer.setPageLayout(pageLayoutOf(report));
     writer.setTitle(report.name);
     writer.setCreator(QStringLiteral("Kivaro"));
