@@ -15,3 +15,11 @@ std::optional<int> selectedLineId(const QListWidget& list)
         return std::nullopt;
     return listLineId(selected.first()->text());
 }
+
+QString listKeptMessage(const QString& failure, const QString& listName)
+{
+    QString message = failure.trimmed();
+    if (!message.isEmpty() && !message.back().isPunct())
+        message += QLatin1Char('.');
+    return message + QStringLiteral(" The %1 shows what it showed before.").arg(listName);
+}

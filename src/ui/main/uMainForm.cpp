@@ -287,8 +287,8 @@ bool TfrmMainForm::PrepareListBox(const QString& OrderStr)
             lines << memberListLine(list);
         }
     } catch (const DatabaseError& error) {
-        dialogs().inform(KivaroError + error.message() +
-                         QStringLiteral(" The member list shows what it showed before."));
+        dialogs().inform(KivaroError +
+                         listKeptMessage(error.message(), QStringLiteral("member list")));
         return false;
     }
     ui->LBMembers->clear();

@@ -41,7 +41,9 @@ TfrmDeletions::~TfrmDeletions()
 
 void TfrmDeletions::onCreate()
 {
-    PrepareListBox();
+    // Without a register start-up has already said why; an empty list says nothing more.
+    if (DM && DM->isOpen())
+        PrepareListBox();
 }
 
 void TfrmDeletions::PrepareListBox()
@@ -50,8 +52,8 @@ void TfrmDeletions::PrepareListBox()
         registers::fillList(*ui->LBMembers, DM->FDDeletedMembers, ListSql,
                             {"id", "Lastname", "Firstname"});
     } catch (const DatabaseError& error) {
-        dialogs().inform(QStringLiteral("Kivaro Error: ") + error.message() +
-                         QStringLiteral(" The list shows what it showed before."));
+        dialogs().inform(QStringLiteral("Kivaro Error: ") +
+                         listKeptMessage(error.message(), QStringLiteral("list")));
     }
 }
 

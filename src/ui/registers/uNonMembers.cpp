@@ -74,8 +74,7 @@ bool TfrmNonMembers::PrepareListBox()
     try {
         registers::fillList(*ui->LBMembers, DM->FDGetMembers, ListSql, {"ID", "Last", "First"});
     } catch (const DatabaseError& error) {
-        dialogs().inform(SystemError + error.message() +
-                         QStringLiteral(" The list shows what it showed before."));
+        dialogs().inform(SystemError + listKeptMessage(error.message(), QStringLiteral("list")));
         return false;
     }
     return true;
