@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <QString>
 
 // Reads one text value under the user's settings key. A missing key is reported to the user and
 // gives "N/A"; a missing value gives the empty text.
 QString GetRegistryValue(const QString& keyPath, const QString& valueName);
+// Who reports the missing key: the program shows it in a message box, which this layer knows not.
+void setMissingKeyNotice(std::function<void(const QString& text)> notice);
 
 // True when the text is made of decimal digits only, without a leading zero unless it is "0".
 bool IsValidNumber(const QString& text);

@@ -1,7 +1,6 @@
 #include "uLib.h"
 
 #include "DatabaseError.h"
-#include "Dialogs.h"
 
 #include <QFileInfo>
 #include <QSettings>
@@ -24,13 +23,24 @@ bool keyExists(const QSettings& settings)
     return QFileInfo(settings.fileName()).isFile();
 #endif
 }
+std::function<void(const QString&)>& missingKeyNotice()
+{
+    static std::function<void(const QString&)> notice;
+    return notice;
+}
 } // namespace
+
+void setMissingKeyNotice(std::function<void(const QString&)> notice)
+{
+    missingKeyNotice() = std::move(notice);
+}
 
 QString GetRegistryValue(const QString& keyPath, const QString& valueName)
 {
     const QSettings settings = settingsFor(keyPath);
     if (!keyExists(settings) || settings.status() == QSettings::AccessError) {
-        dialogs().informOkCancel(QStringLiteral("Key not found! Call SUPPORT!"));
+        if (missingKeyNotice())
+            missingKeyNotice()(QStringLiteral("Key not found! Call SUPPORT!"));
         return QStringLiteral("N/A");
     }
     const QVariant value = settings.value(valueName);
