@@ -53,6 +53,26 @@ QString GetRegistryValue(const QString& keyPath, const QString& valueName)
     return nul < 0 ? text : text.left(nul);
 }
 
+namespace {
+const QString ChoicesGroup = QStringLiteral("Choices");
+}
+
+QVariant GetUserChoice(const QString& keyPath, const QString& name)
+{
+    const QSettings settings = settingsFor(keyPath);
+    return settings.value(ChoicesGroup + QLatin1Char('/') + name);
+}
+
+bool SetUserChoice(const QString& keyPath, const QString& name, const QVariant& value)
+{
+    QSettings settings = settingsFor(keyPath);
+    if (!keyExists(settings))
+        return false;
+    settings.setValue(ChoicesGroup + QLatin1Char('/') + name, value);
+    settings.sync();
+    return settings.status() == QSettings::NoError;
+}
+
 bool IsValidNumber(const QString& text)
 {
     qsizetype begin = 0;

@@ -2,12 +2,20 @@
 
 #include <functional>
 #include <QString>
+#include <QVariant>
 
 // Reads one text value under the user's settings key. A missing key is reported to the user and
 // gives "N/A"; a missing value gives the empty text.
 QString GetRegistryValue(const QString& keyPath, const QString& valueName);
 // Who reports the missing key: the program shows it in a message box, which this layer knows not.
 void setMissingKeyNotice(std::function<void(const QString& text)> notice);
+
+// The user's choices the program remembers (label stock, window position), kept as values beside
+// the four settings under the same key, which the program never writes. Nothing is written while
+// the key is missing: a settings file holding only choices would hide that the register was never
+// set up. Reading gives an invalid QVariant when the choice was never made.
+QVariant GetUserChoice(const QString& keyPath, const QString& name);
+bool SetUserChoice(const QString& keyPath, const QString& name, const QVariant& value);
 
 // True when the text is made of decimal digits only, without a leading zero unless it is "0".
 bool IsValidNumber(const QString& text);

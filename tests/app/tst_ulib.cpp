@@ -6,6 +6,7 @@
 #include "uLib.h"
 
 #include <functional>
+#include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
 #include <QTest>
@@ -39,6 +40,7 @@ private Q_SLOTS:
     void readsPresentAndMissingValues();
     void missingKeyIsReportedOncePerValue();
     void nonTextValueIsAnError();
+    void choicesAreKeptBesideTheSettings();
     void uncaughtHandlerErrorIsShownAndProgramGoesOn_data();
     void uncaughtHandlerErrorIsShownAndProgramGoesOn();
 
@@ -90,6 +92,25 @@ void ULibTest::readsPresentAndMissingValues()
     QCOMPARE(GetRegistryValue(TDM::KeyPath, QStringLiteral("DataPath")), reg.databasePath());
     QCOMPARE(GetRegistryValue(TDM::KeyPath, QStringLiteral("Documents")), QString());
     QCOMPARE(GetRegistryValue(TDM::KeyPath, QStringLiteral("Reports")), QStringLiteral("before"));
+    QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+void ULibTest::choicesAreKeptBesideTheSettings()
+{
+    const QString choice = QStringLiteral("LabelStock");
+    // Without the key nothing is written: a file of choices alone would hide a missing set-up.
+    TestRegister::removeSettings();
+    QVERIFY(!SetUserChoice(TDM::KeyPath, choice, QStringLiteral("a4-21")));
+    QVERIFY(!QFileInfo::exists(TestRegister::settingsFile()));
+    QVERIFY(!GetUserChoice(TDM::KeyPath, choice).isValid());
+
+    TestRegister reg;
+    reg.writeSettings();
+    QVERIFY(SetUserChoice(TDM::KeyPath, choice, QStringLiteral("a4-21")));
+    QCOMPARE(GetUserChoice(TDM::KeyPath, choice).toString(), QStringLiteral("a4-21"));
+    // The four settings the program reads stay as they were, and no fifth one appears among them.
+    QCOMPARE(GetRegistryValue(TDM::KeyPath, QStringLiteral("DataPath")), reg.databasePath());
+    QCOMPARE(GetRegistryValue(TDM::KeyPath, choice), QString());
     QVERIFY(m_dialogs->shown.isEmpty());
 }
 
