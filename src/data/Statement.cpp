@@ -141,7 +141,9 @@ void Statement::close()
 void Statement::execute()
 {
     close();
-    run();
+    const QSqlQuery query = run();
+    m_rowsAffected = query.numRowsAffected();
+    m_lastInsertId = query.lastInsertId().toLongLong();
 }
 
 void Statement::next()

@@ -46,6 +46,9 @@ public:
     void open();
     void close();
     void execute();
+    // Of the last execute(): how many rows it wrote, and the key of the row it inserted.
+    int rowsAffected() const { return m_rowsAffected; }
+    qint64 lastInsertId() const { return m_lastInsertId; }
 
     bool isOpen() const { return m_open; }
     int recordCount() const { return int(m_rows.size()); }
@@ -70,4 +73,6 @@ private:
     QVector<QVector<QVariant>> m_rows;
     qsizetype m_current = 0;
     bool m_open = false;
+    int m_rowsAffected = 0;
+    qint64 m_lastInsertId = 0;
 };
