@@ -2,8 +2,9 @@
 # Installs the Debian packages Kivaro needs to build, run and test, when any is missing.
 set -euo pipefail
 
+# libqt6svg6 draws the windows' icon; dpkg-dev and desktop-file-utils build and check the package.
 packages=(qt6-base-dev libqt6sql6-sqlite libsqlite3-dev cmake ninja-build g++ poppler-utils
-          fonts-liberation fonts-wine xvfb xauth mdbtools)
+          fonts-liberation fonts-wine xvfb xauth mdbtools libqt6svg6 dpkg-dev desktop-file-utils)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")

@@ -5,11 +5,12 @@
 #include "uDeletedMembers.h"
 #include "uLib.h"
 #include "uMainForm.h"
+#include "WindowPlacement.h"
 
 int main(int argc, char** argv)
 {
     KivaroApplication app(argc, argv);
-    // The program reads no command line and writes nothing at exit.
+    // The program reads no command line; at exit it writes only where its window stood.
     QApplication::setApplicationName(QStringLiteral("Olvarin Software Kivaro"));
     Look::apply(app);
 
@@ -23,7 +24,10 @@ int main(int argc, char** argv)
     TfrmDeletions hiddenDeletions;
     frmDeletions = &hiddenDeletions;
 
+    restoreMainWindowPosition(mainForm);
     mainForm.show();
 
-    return app.exec();
+    const int code = app.exec();
+    rememberMainWindowPosition(mainForm);
+    return code;
 }

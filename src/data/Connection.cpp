@@ -1,6 +1,7 @@
 #include "Connection.h"
 
 #include "DatabaseError.h"
+#include "NameCollation.h"
 #include "Schema.h"
 #include "SqlFunctions.h"
 
@@ -8,6 +9,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFileInfo>
+#include <QLocale>
 #include <QSqlError>
 #include <QThread>
 #include <QUrl>
@@ -185,6 +187,7 @@ void Connection::openSqlite()
     sqlite3_extended_result_codes(handle, 1);
     sqlite3_busy_handler(handle, waitForLock, nullptr);
     registerSqlFunctions(db);
+    registerNameCollation(handle, QLocale());
     refuseForeignSchema();
 }
 

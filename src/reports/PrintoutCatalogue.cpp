@@ -1,6 +1,7 @@
 #include "PrintoutCatalogue.h"
 
 #include "Clock.h"
+#include "LabelPrint.h"
 #include "Layouts.h"
 #include "Prepare.h"
 #include "ReportError.h"
@@ -21,7 +22,14 @@ struct Printout
     Statement TDM::*statement; // none for a layout without data
     const char* table;
     Run run;
+    // What printing it by name selects first; none for a statement that holds its rows already.
+    void (*select)(TDM& dm) = nullptr;
 };
+
+void selectEveryoneForLabels(TDM& dm)
+{
+    selectLabelMembers(dm.FDBuildLabels, LabelOptions{});
+}
 
 const std::array<Printout, 9> printouts = {{
     {"frxReportData", layouts::frxReportData, &TDM::FDReportData, "KivMaster", Run::Always},
@@ -30,7 +38,8 @@ const std::array<Printout, 9> printouts = {{
     {"frxNonMembers", layouts::frxNonMembers, &TDM::FDNonMembers, "NonMembers", Run::Always},
     {"frxRptCompanies", layouts::frxRptCompanies, &TDM::FDCompanies, "KivMaster", Run::IfClosed},
     {"frxDeleted", layouts::frxDeleted, &TDM::FDDeletedMembers, "Deletions", Run::Always},
-    {"frxRptLabels", layouts::frxRptLabels, &TDM::FDBuildLabels, "KivMaster", Run::Always},
+    {"frxRptLabels", layouts::frxRptLabels, &TDM::FDBuildLabels, "KivMaster", Run::IfClosed,
+     selectEveryoneForLabels},
     {"frxRpt20192025", layouts::frxRpt20192025, nullptr, nullptr, Run::IfClosed},
     {"frxRPT20262032", layouts::frxRPT20262032, nullptr, nullptr, Run::IfClosed},
     {"frxDuplicates", layouts::frxDuplicates, &TDM::FDActionQuery, "KivMaster", Run::IfClosed},
@@ -57,6 +66,8 @@ void withData(TDM& dm, const QString& name,
         use(layout, nullptr);
         return;
     }
+    if (printout.select)
+        printout.select(dm);
     StatementCursor cursor(dm.*printout.statement, QLatin1String(printout.table), printout.run);
     use(layout, &cursor);
 }

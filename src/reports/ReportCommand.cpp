@@ -1,14 +1,28 @@
 #include "ReportCommand.h"
 
 #include "DatabaseError.h"
+#include "LabelPrint.h"
 #include "Paint.h"
 #include "PrintoutCatalogue.h"
 #include "uDataModule.h"
+#include "uLib.h"
 
+#include <array>
 #include <QTextStream>
 
 namespace {
 const QString companyReport = QStringLiteral("frxRptCompanies");
+const QString labelsReport = QStringLiteral("frxRptLabels");
+
+struct WhomName
+{
+    const char* name;
+    LabelOptions::Whom whom;
+};
+
+const std::array<WhomName, 3> whomNames = {{{"all", LabelOptions::Whom::Everyone},
+                                            {"marked", LabelOptions::Whom::CardMarked},
+                                            {"company", LabelOptions::Whom::Company}}};
 
 TDM::SettingReader readerOf(const TPermissions& settings)
 {
@@ -23,6 +37,76 @@ TDM::SettingReader readerOf(const TPermissions& settings)
     };
 }
 
+QStringList companyCodes()
+{
+    QStringList codes;
+    for (int item = 0; companyCode(item); ++item)
+        codes << *companyCode(item);
+    return codes;
+}
+
+// The code as the company list spells it, for one typed in any case.
+QString codeOf(const QString& typed)
+{
+    for (const QString& code : companyCodes())
+        if (code.compare(typed, Qt::CaseInsensitive) == 0)
+            return code;
+    return typed;
+}
+
+std::optional<LabelOptions::Whom> whomNamed(const QString& name)
+{
+    for (const WhomName& w : whomNames)
+        if (name == QLatin1String(w.name))
+            return w.whom;
+    return std::nullopt;
+}
+
+const LabelStock* requestedStock(const ReportRequest& request)
+{
+    return request.stock ? labelStockNamed(*request.stock) : &rememberedLabelStock();
+}
+
+bool forOneCompany(const ReportRequest& request)
+{
+    return request.name == companyReport ||
+           (request.name == labelsReport && request.whom == QStringLiteral("company"));
+}
+
+QString labelUsageProblemOf(const ReportRequest& request)
+{
+    const LabelStock* stock = requestedStock(request);
+    if (!stock)
+        return QStringLiteral("report: unknown stock \"%1\"; the stocks are %2")
+            .arg(*request.stock, labelStockNames().join(QStringLiteral(", ")));
+    if (request.start) {
+        const QString start = request.start->trimmed();
+        if (!IsValidNumber(start) || start.toInt() < 1 || start.toInt() > stock->count())
+            return QStringLiteral("report: --start must be a number from 1 to %1, the labels of "
+                                  "a sheet of %2, not \"%3\"")
+                .arg(stock->count())
+                .arg(stock->name, *request.start);
+    }
+    if (request.whom && !whomNamed(*request.whom))
+        return QStringLiteral("report: --whom must be all, marked or company, not \"%1\"")
+            .arg(*request.whom);
+    if (request.company && !companyCodes().contains(*request.company, Qt::CaseInsensitive))
+        return QStringLiteral("report: unknown company \"%1\"; the companies are %2")
+            .arg(*request.company, companyCodes().join(QStringLiteral(", ")));
+    return {};
+}
+
+LabelOptions labelOptionsOf(const ReportRequest& request)
+{
+    LabelOptions options;
+    options.stock = requestedStock(request);
+    options.firstLabel = request.start ? request.start->trimmed().toInt() : 1;
+    options.whom = request.whom ? *whomNamed(*request.whom) : LabelOptions::Whom::Everyone;
+    if (request.company)
+        options.company = codeOf(*request.company);
+    return options;
+}
+
 // The company list and the certificate list print the rows their callers select.
 void selectRows(TDM& dm, const ReportRequest& request)
 {
@@ -34,6 +118,18 @@ void selectRows(TDM& dm, const ReportRequest& request)
         openCertificateList(dm.FDActionQuery);
     }
 }
+
+report::PreparedReport preparedReportOf(TDM& dm, const ReportRequest& request)
+{
+    if (request.name != labelsReport) {
+        selectRows(dm, request);
+        return preparePrintout(dm, request.name);
+    }
+    const LabelOptions options = labelOptionsOf(request);
+    if (const QString nobody = selectLabelMembers(dm.FDBuildLabels, options); !nobody.isEmpty())
+        throw DatabaseError(nobody);
+    return prepareLabels(dm, options);
+}
 } // namespace
 
 QString usageProblemOf(const ReportRequest& request)
@@ -41,9 +137,16 @@ QString usageProblemOf(const ReportRequest& request)
     if (!printoutNames().contains(request.name))
         return QStringLiteral("report: unknown report \"%1\"; the reports are %2")
             .arg(request.name, printoutNames().join(QStringLiteral(", ")));
-    if ((request.name == companyReport) != request.company.has_value())
-        return QStringLiteral("report: --company CODE goes with %1, and only with it")
-            .arg(companyReport);
+    const bool labelOptions = request.stock || request.start || request.whom;
+    if (labelOptions && request.name != labelsReport)
+        return QStringLiteral("report: --stock, --start and --whom go with %1, and only with it")
+            .arg(labelsReport);
+    if (forOneCompany(request) != request.company.has_value())
+        return QStringLiteral("report: --company CODE goes with %1 and with %2 --whom company, "
+                              "and only with them")
+            .arg(companyReport, labelsReport);
+    if (request.name == labelsReport)
+        return labelUsageProblemOf(request);
     return {};
 }
 
@@ -51,8 +154,7 @@ void writeReport(const ReportRequest& request, const TPermissions& settings, QTe
 {
     TDM dm;
     dm.OnCreate(readerOf(settings));
-    selectRows(dm, request);
-    const report::PreparedReport prepared = preparePrintout(dm, request.name);
+    const report::PreparedReport prepared = preparedReportOf(dm, request);
     report::writePdf(prepared, request.output);
     out << QStringLiteral("Wrote %1 (%2 page(s)) to %3\n")
                .arg(request.name)

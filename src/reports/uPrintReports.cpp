@@ -3,11 +3,13 @@
 #include "Clock.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
+#include "LabelPrint.h"
 #include "Look.h"
 #include "PrintoutCatalogue.h"
 #include "RadioGroup.h"
 #include "uDataModule.h"
 #include "ui_uPrintReports.h"
+#include "uLabelOptions.h"
 
 #include <QLayout>
 
@@ -47,8 +49,6 @@ const char* layoutOf(int option)
         return "frxNonMembers";
     case DeletedMemberList:
         return "frxDeleted";
-    case Labels:
-        return "frxRptLabels";
     case Dues2019To2025:
         return "frxRpt20192025";
     case Dues2026To2032:
@@ -117,11 +117,32 @@ bool TfrmPrintReports::PrintCompany(int CompanyType)
     return true;
 }
 
+void TfrmPrintReports::PrintLabels()
+{
+    TfrmLabelOptions ask(this);
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    const LabelOptions options = ask.options();
+    QString nobody;
+    try {
+        nobody = selectLabelMembers(DM->FDBuildLabels, options);
+    } catch (const DatabaseError& error) {
+        dialogs().inform(QStringLiteral("Kivaro Error: ") + error.message());
+        return;
+    }
+    if (nobody.isEmpty())
+        showLabels(*DM, options);
+    else
+        dialogs().inform(nobody);
+}
+
 void TfrmPrintReports::BtnPrintClick()
 {
     const int option = ui->MainPrintOptions->itemIndex();
     if (option == CompanyList)
         PrintCompany(ui->CompanyOptions->itemIndex());
+    else if (option == Labels)
+        PrintLabels();
     else if (option == StatusList)
         dialogs().inform(QStringLiteral("No Report For Status"));
     else if (const char* layout = layoutOf(option))

@@ -19,6 +19,8 @@ public:
     void PrepareListBox(const QString& OrderStr);
     // Always true; the company's name is in the title.
     bool PrintCompany(int CompanyType);
+    // Asks for the stock, the first label and whom to print, then prints the labels.
+    void PrintLabels();
 
     void BtnPrintClick();
     void BtnCloseClick();

@@ -28,7 +28,8 @@ int StatementModel::columnCount(const QModelIndex& parent) const
 
 QVariant StatementModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || role != Qt::DisplayRole)
+    // A value too long for its column (a document's path) can still be read whole in its tip.
+    if (!index.isValid() || (role != Qt::DisplayRole && role != Qt::ToolTipRole))
         return {};
     return m_rows.at(index.row()).at(index.column());
 }

@@ -4,10 +4,15 @@
 #include "RadioGroup.h"
 #include "RecordingPresenter.h"
 #include "ScriptedDialogs.h"
+#include "uDataModule.h"
+#include "uLabelOptions.h"
+#include "uLib.h"
 #include "uPrintReports.h"
 
+#include <QComboBox>
 #include <QDateEdit>
 #include <QLabel>
+#include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
 #include <QTest>
@@ -64,6 +69,60 @@ QStringList itemsOf(const QListWidget* list)
     return lines;
 }
 
+// How the label options are to be answered.
+struct LabelAnswer
+{
+    QString stock;
+    QString start;
+    int whom = 0;
+    int company = 0;
+};
+
+template <typename T> T* childOf(const QWidget& parent, const char* name)
+{
+    T* widget = parent.findChild<T*>(QLatin1String(name));
+    if (!widget)
+        qFatal("no widget %s", name);
+    return widget;
+}
+
+// On the round indicator, as a user chooses.
+void clickItem(RadioGroup* group, int item)
+{
+    QAbstractButton* radio = group->item(item);
+    QTest::mouseClick(radio, Qt::LeftButton, {}, QPoint(6, radio->height() / 2));
+}
+
+void fillIn(TfrmLabelOptions& ask, const LabelAnswer& answer)
+{
+    auto* stock = childOf<QComboBox>(ask, "CBStock");
+    stock->setCurrentIndex(stock->findData(answer.stock));
+    QCOMPARE(stock->currentData().toString(), answer.stock);
+    childOf<QLineEdit>(ask, "sEdtStart")->setText(answer.start);
+    clickItem(childOf<RadioGroup>(ask, "RGWhom"), answer.whom);
+    childOf<QComboBox>(ask, "CBCompany")->setCurrentIndex(answer.company);
+}
+
+// Answers the label options that the selection window is about to ask for, pressing Print, or
+// Cancel when there is no answer.
+void answerLabelOptions(const std::optional<LabelAnswer>& answer)
+{
+    QTimer::singleShot(0, [answer] {
+        auto* ask = qobject_cast<TfrmLabelOptions*>(QApplication::activeModalWidget());
+        if (!ask)
+            qFatal("the label options were not asked for");
+        if (answer)
+            fillIn(*ask, *answer);
+        QTest::mouseClick(childOf<QPushButton>(*ask, answer ? "BtnPrint" : "BtnCancel"),
+                          Qt::LeftButton);
+    });
+}
+
+QString rememberedStockChoice()
+{
+    return GetUserChoice(TDM::KeyPath, QStringLiteral("LabelStock")).toString();
+}
+
 void addCompanyMembers(const TestRegister& reg)
 {
     reg.addMember(QStringLiteral("Salt"), QStringLiteral("Sam"),
@@ -95,6 +154,15 @@ private Q_SLOTS:
     void printDateChangesNothing();
     void listErrorLeavesNothingSelected();
     void openedModallyAndHeldWhileOpen();
+    void labelsPrintAsChosen_data();
+    void labelsPrintAsChosen();
+    void labelsForNobodySayWhy();
+    void cancelledLabelOptionsPrintNothing();
+    void labelOptionsOfferTheRememberedStock_data();
+    void labelOptionsOfferTheRememberedStock();
+    void labelOptionsRefuseAFirstLabelOffTheSheet_data();
+    void labelOptionsRefuseAFirstLabelOffTheSheet();
+    void companyIsChosenOnlyForOneCompany();
 };
 
 void PrintReportsTest::builtFromItsForm_data()
@@ -182,7 +250,6 @@ void PrintReportsTest::optionShowsItsPrintout_data()
     QTest::newRow("by last name") << 1 << "frxLastNameReport";
     QTest::newRow("non-members") << 2 << "frxNonMembers";
     QTest::newRow("deleted members") << 5 << "frxDeleted";
-    QTest::newRow("labels") << 6 << "frxRptLabels";
     QTest::newRow("dues 2019-2025") << 7 << "frxRpt20192025";
     QTest::newRow("dues 2026-2032") << 8 << "frxRPT20262032";
 }
@@ -346,6 +413,206 @@ void PrintReportsTest::openedModallyAndHeldWhileOpen()
     QVERIFY(seen);
     QCOMPARE(frmPrintReports, nullptr);
     QCOMPARE(previews->presented.size(), size_t(1));
+}
+
+void PrintReportsTest::labelsPrintAsChosen_data()
+{
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<int>("whom");
+    QTest::addColumn<int>("company");
+    QTest::addColumn<QSizeF>("paper");
+    QTest::addColumn<QPointF>("firstName");
+    QTest::addColumn<QStringList>("names");
+    QTest::newRow("as before") << "kivaro-30"
+                               << "1" << 0 << 0 << QSizeF(210, 280) << QPointF(12, 16)
+                               << QStringList{"Hal Hook", "Sue Sage", "Sam Salt"};
+    QTest::newRow("A4 21-up from the fifth, one company")
+        << "a4-21"
+        << "5" << 2 << 3 << QSizeF(210, 297) << QPointF(7.2 + 3, 15.15 + 4 * 38.1 + 2)
+        << QStringList{"Sue Sage", "Sam Salt"};
+    QTest::newRow("US Letter from the eleventh, card-marked")
+        << "letter-30"
+        << "11" << 1 << 0 << QSizeF(215.9, 279.4) << QPointF(74.6125 + 3, 12.7 + 2)
+        << QStringList{"Hal Hook"};
+}
+
+// The stock, the first label and whom to print, as asked for; the stock is remembered.
+void PrintReportsTest::labelsPrintAsChosen()
+{
+    QFETCH(QString, stock);
+    QFETCH(QString, start);
+    QFETCH(int, whom);
+    QFETCH(int, company);
+    QFETCH(QSizeF, paper);
+    QFETCH(QPointF, firstName);
+    QFETCH(QStringList, names);
+    OpenRegister open;
+    open.reg.writeSettings();
+    addCompanyMembers(open.reg);
+    open.reg.exec(QStringLiteral("update KivMaster set Cards = 1 where LastName = 'Hook'"));
+    Window window;
+    window.open();
+    window.choose("MainPrintOptions", 6);
+    answerLabelOptions(LabelAnswer{stock, start, whom, company});
+    window.print();
+    QCOMPARE(window.presentedNames(), QStringList{QStringLiteral("frxRptLabels")});
+    const report::PreparedReport& labels = window.previews->presented[0];
+    QCOMPARE(labels.paper, paper);
+    QCOMPARE(pagetext::textsOf(labels, QStringLiteral("Memo1")), names);
+    const QPointF printedAt =
+        pagetext::named(labels.pages.at(0), QStringLiteral("Memo1")).at(0).box.topLeft();
+    QVERIFY(std::abs(printedAt.x() - firstName.x()) < 1e-9 &&
+            std::abs(printedAt.y() - firstName.y()) < 1e-9);
+    QVERIFY(window.dialogs->shown.isEmpty());
+    QCOMPARE(rememberedStockChoice(), stock);
+}
+
+void PrintReportsTest::labelsForNobodySayWhy()
+{
+    OpenRegister open;
+    addCompanyMembers(open.reg);
+    Window window;
+    window.open();
+    window.choose("MainPrintOptions", 6);
+    answerLabelOptions(LabelAnswer{QStringLiteral("kivaro-30"), QStringLiteral("1"), 2, 5});
+    window.print();
+    answerLabelOptions(LabelAnswer{QStringLiteral("kivaro-30"), QStringLiteral("1"), 1, 0});
+    window.print();
+    QCOMPARE(window.dialogs->textsOf(QStringLiteral("inform")),
+             (QStringList{"Kivaro Error: NO COMPANY RECORDS FOUND",
+                          "Kivaro Error: NO CARD-MARKED MEMBERS FOUND"}));
+    QVERIFY(window.previews->presented.empty());
+    QVERIFY(window.form->isVisible());
+}
+
+void PrintReportsTest::cancelledLabelOptionsPrintNothing()
+{
+    OpenRegister open;
+    open.reg.writeSettings();
+    addCompanyMembers(open.reg);
+    Window window;
+    window.open();
+    window.choose("MainPrintOptions", 6);
+    answerLabelOptions(std::nullopt);
+    window.print();
+    QVERIFY(window.previews->presented.empty());
+    QVERIFY(window.dialogs->shown.isEmpty());
+    QCOMPARE(rememberedStockChoice(), QString());
+}
+
+void PrintReportsTest::labelOptionsOfferTheRememberedStock_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("never chosen") << QVariant() << "kivaro-30";
+    QTest::newRow("A4 14-up") << QVariant(QStringLiteral("a4-14")) << "a4-14";
+    QTest::newRow("unknown") << QVariant(QStringLiteral("avery-9999")) << "kivaro-30";
+}
+
+// A remembered stock that no longer exists gives the default without a word.
+void PrintReportsTest::labelOptionsOfferTheRememberedStock()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QString, offered);
+    TestRegister reg;
+    reg.writeSettings();
+    if (stored.isValid())
+        QVERIFY(SetUserChoice(TDM::KeyPath, QStringLiteral("LabelStock"), stored));
+    ScriptedDialogs* dialogs = ScriptedDialogs::install();
+    TfrmLabelOptions ask;
+    ask.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ask));
+    QCOMPARE(childOf<QComboBox>(ask, "CBStock")->currentData().toString(), offered);
+    QCOMPARE(childOf<QComboBox>(ask, "CBStock")->count(), 5);
+    QCOMPARE(childOf<QLineEdit>(ask, "sEdtStart")->text(), QStringLiteral("1"));
+    QCOMPARE(childOf<RadioGroup>(ask, "RGWhom")->items(),
+             (QStringList{"Every Member", "Card-Marked Members", "One Company"}));
+    QCOMPARE(childOf<RadioGroup>(ask, "RGWhom")->itemIndex(), 0);
+    QVERIFY(dialogs->shown.isEmpty());
+}
+
+void PrintReportsTest::labelOptionsRefuseAFirstLabelOffTheSheet_data()
+{
+    QTest::addColumn<QString>("stock");
+    QTest::addColumn<QString>("start");
+    QTest::addColumn<QString>("refusal");
+    const QString of30 = QStringLiteral("The first label to use must be a number from 1 to 30.");
+    QTest::newRow("the last of 30") << "kivaro-30"
+                                    << "30"
+                                    << "";
+    QTest::newRow("past 30") << "kivaro-30"
+                             << "31" << of30;
+    QTest::newRow("nought") << "letter-30"
+                            << "0" << of30;
+    QTest::newRow("negative") << "letter-30"
+                              << "-3" << of30;
+    QTest::newRow("the last of 14") << "a4-14"
+                                    << "14"
+                                    << "";
+    QTest::newRow("past 14") << "a4-14"
+                             << "15"
+                             << "The first label to use must be a number from 1 to 14.";
+    QTest::newRow("past 21") << "a4-21"
+                             << "22"
+                             << "The first label to use must be a number from 1 to 21.";
+    QTest::newRow("not a number") << "a4-24"
+                                  << "5th"
+                                  << "The first label to use must be a number from 1 to 24.";
+    QTest::newRow("empty") << "a4-24"
+                           << ""
+                           << "The first label to use must be a number from 1 to 24.";
+    QTest::newRow("blanks around") << "a4-24"
+                                   << " 24 "
+                                   << "";
+}
+
+void PrintReportsTest::labelOptionsRefuseAFirstLabelOffTheSheet()
+{
+    QFETCH(QString, stock);
+    QFETCH(QString, start);
+    QFETCH(QString, refusal);
+    TestRegister reg;
+    reg.writeSettings();
+    ScriptedDialogs* dialogs = ScriptedDialogs::install();
+    TfrmLabelOptions ask;
+    ask.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ask));
+    fillIn(ask, LabelAnswer{stock, start});
+    QTest::mouseClick(childOf<QPushButton>(ask, "BtnPrint"), Qt::LeftButton);
+    if (refusal.isEmpty()) {
+        QCOMPARE(ask.result(), int(QDialog::Accepted));
+        QVERIFY(!ask.isVisible());
+        QVERIFY(dialogs->shown.isEmpty());
+        QCOMPARE(ask.options().firstLabel, start.trimmed().toInt());
+        QCOMPARE(rememberedStockChoice(), stock);
+    } else {
+        QCOMPARE(ask.result(), int(QDialog::Rejected));
+        QVERIFY(ask.isVisible());
+        QCOMPARE(dialogs->textsOf(QStringLiteral("inform")), QStringList{refusal});
+        QCOMPARE(rememberedStockChoice(), QString());
+    }
+}
+
+void PrintReportsTest::companyIsChosenOnlyForOneCompany()
+{
+    TfrmLabelOptions ask;
+    ask.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ask));
+    auto* company = childOf<QComboBox>(ask, "CBCompany");
+    QStringList codes;
+    for (int i = 0; i < company->count(); ++i)
+        codes << company->itemText(i);
+    QCOMPARE(codes, (QStringList{"Engine", "Hooks", "Hose", "Salvage", "Rescue", "Bay"}));
+    QVERIFY(!company->isEnabled());
+    clickItem(childOf<RadioGroup>(ask, "RGWhom"), 2);
+    QVERIFY(company->isEnabled());
+    company->setCurrentIndex(4);
+    QCOMPARE(ask.options().whom, LabelOptions::Whom::Company);
+    QCOMPARE(ask.options().company, QStringLiteral("Rescue"));
+    clickItem(childOf<RadioGroup>(ask, "RGWhom"), 1);
+    QVERIFY(!company->isEnabled());
+    QCOMPARE(ask.options().whom, LabelOptions::Whom::CardMarked);
 }
 
 QTEST_MAIN(PrintReportsTest)

@@ -100,10 +100,12 @@ private Q_SLOTS:
     void rowsFlowDownThenOntoANewPage_data();
     void rowsFlowDownThenOntoANewPage();
     void columnsFillDownThenAcross();
+    void skippedPlacesStayEmptyOnTheFirstPageOnly();
     void emptyDataWithoutPrintIfEmptyHasNoPage();
     void layoutWithoutDataPrintsOnePage();
     void bandTallerThanThePageStillEnds();
     void textWrapsWithinWidthAndIsClippedAtHeight();
+    void shrinkingTextKeepsItWhole();
     void pdfHoldsThePagesTexts();
     void pdfOfNoPagesIsRefused();
     void pdfIsTheOwnersOnly();
@@ -310,6 +312,26 @@ void ReportEngineTest::columnsFillDownThenAcross()
     QCOMPARE(second[1].box.topLeft(), QPointF(0, 30));
 }
 
+void ReportEngineTest::skippedPlacesStayEmptyOnTheFirstPageOnly()
+{
+    Layout layout = smallLayout();
+    layout.columns = Columns{30, {0, 30, 60}};
+    layout.bands.erase(layout.bands.begin() + 2); // no summary
+    layout.skippedPlaces = 5;
+    RowsCursor data = numbers(10);
+    const PreparedReport prepared = prepare(layout, &data, preparedAt);
+    QCOMPARE(prepared.pages.size(), size_t(2));
+    const auto first = pagetext::named(prepared.pages[0], QStringLiteral("row"));
+    QCOMPARE(first.size(), size_t(7));
+    QCOMPARE(first[0].text, QStringLiteral("1"));
+    QCOMPARE(first[0].box.topLeft(), QPointF(30, 30));
+    QCOMPARE(first[6].box.topLeft(), QPointF(60, 70));
+    const auto second = pagetext::named(prepared.pages[1], QStringLiteral("row"));
+    QCOMPARE(second.size(), size_t(3));
+    QCOMPARE(second[0].text, QStringLiteral("8"));
+    QCOMPARE(second[0].box.topLeft(), QPointF(0, 10));
+}
+
 void ReportEngineTest::emptyDataWithoutPrintIfEmptyHasNoPage()
 {
     Layout layout = smallLayout();
@@ -361,6 +383,30 @@ void ReportEngineTest::textWrapsWithinWidthAndIsClippedAtHeight()
     QCOMPARE(pagetext::named(page, QStringLiteral("short")).at(0).lines, QStringList{tall.first()});
     QCOMPARE(pagetext::named(page, QStringLiteral("wide")).at(0).lines, QStringList{text});
     QCOMPARE(pagetext::named(page, QStringLiteral("short")).at(0).box, QRectF(50, 10, 40, 5));
+}
+
+// Set smaller, on as many lines as the height holds; a text that fits keeps its size.
+void ReportEngineTest::shrinkingTextKeepsItWhole()
+{
+    const QString text = QStringLiteral("Corvel Hook and Ladder Company Number One");
+    Layout layout = smallLayout();
+    TextElement oneLine{"one line", 0, 0, 60, 5, {}, Align::Left, text};
+    oneLine.shrinkToFit = true;
+    TextElement twoLines{"two lines", 0, 5, 40, 9, {}, Align::Left, text};
+    twoLines.shrinkToFit = true;
+    TextElement fits{"fits", 60, 0, 40, 5, {}, Align::Left, QStringLiteral("Page")};
+    fits.shrinkToFit = true;
+    layout.bands[1].elements = {oneLine, twoLines, fits};
+    RowsCursor data = numbers(1);
+    const PreparedPage page = prepare(layout, &data, preparedAt).pages.at(0);
+    const PreparedText one = pagetext::named(page, QStringLiteral("one line")).at(0);
+    QCOMPARE(one.lines, QStringList{text});
+    QVERIFY(one.font.points < 10 && one.font.points >= 6);
+    const PreparedText two = pagetext::named(page, QStringLiteral("two lines")).at(0);
+    QCOMPARE(two.lines.join(QLatin1Char(' ')), text);
+    QVERIFY(two.lines.size() * two.lineSpacing + textGapY <= 9);
+    QVERIFY(two.font.points > one.font.points);
+    QCOMPARE(pagetext::named(page, QStringLiteral("fits")).at(0).font.points, 10.0);
 }
 
 void ReportEngineTest::pdfHoldsThePagesTexts()

@@ -229,9 +229,18 @@ QCommandLineOption forceOption(const QString& what)
 
 int runReport(const CommandLine& line, QTextStream& out, QTextStream&)
 {
-    ReportRequest request{line.argument(0), line.argument(1), std::nullopt};
-    if (line.isSet(QStringLiteral("company")))
-        request.company = line.value(QStringLiteral("company"));
+    ReportRequest request;
+    request.name = line.argument(0);
+    request.output = line.argument(1);
+    const auto optional = [&line](const char* option) -> std::optional<QString> {
+        if (!line.isSet(QLatin1String(option)))
+            return std::nullopt;
+        return line.value(QLatin1String(option));
+    };
+    request.company = optional("company");
+    request.stock = optional("stock");
+    request.start = optional("start");
+    request.whom = optional("whom");
     if (const QString problem = usageProblemOf(request); !problem.isEmpty())
         throw UsageError(problem);
     try {
@@ -352,11 +361,32 @@ std::vector<AdminCommand> buildCommands()
          QStringLiteral("Write one printout of the register to a PDF file."),
          QStringLiteral("NAME is the printout's layout: frxReportData, frxLastNameReport, "
                         "frxRptCompanies (with --company), frxRptLabels, frxRpt20192025, "
-                        "frxRPT20262032, frxDuplicates, frxNonMembers or frxDeleted."),
+                        "frxRPT20262032, frxDuplicates, frxNonMembers or frxDeleted.\n"
+                        "The labels print on the stock last chosen in Kivaro (kivaro-30 when none "
+                        "was) unless --stock names another: kivaro-30 (Kivaro sheet, 30 labels), "
+                        "letter-30 (US Letter, 30 labels 2 5/8 x 1 in), a4-21 (A4, 21 labels "
+                        "63.5 x 38.1 mm), a4-24 (A4, 24 labels 64 x 33.9 mm) or a4-14 (A4, 14 "
+                        "labels 99.1 x 38.1 mm). Labels are counted down each column, then "
+                        "across; those before --start stay blank on the first sheet."),
          {QCommandLineOption(QStringLiteral("company"),
-                             QStringLiteral("The company code for frxRptCompanies (Engine, Hooks, "
+                             QStringLiteral("The company code for frxRptCompanies, or for "
+                                            "frxRptLabels with --whom company (Engine, Hooks, "
                                             "Hose, Salvage, Rescue or Bay)."),
-                             QStringLiteral("CODE"))},
+                             QStringLiteral("CODE")),
+          QCommandLineOption(QStringLiteral("stock"),
+                             QStringLiteral("frxRptLabels: the label sheet (kivaro-30, letter-30, "
+                                            "a4-21, a4-24 or a4-14)."),
+                             QStringLiteral("NAME")),
+          QCommandLineOption(QStringLiteral("start"),
+                             QStringLiteral("frxRptLabels: the first label to use on a partly "
+                                            "used sheet, from 1 (the default) to the sheet's "
+                                            "count."),
+                             QStringLiteral("N")),
+          QCommandLineOption(QStringLiteral("whom"),
+                             QStringLiteral("frxRptLabels: all (the default), marked (the "
+                                            "card-marked members) or company (one company, "
+                                            "with --company)."),
+                             QStringLiteral("WHO"))},
          runReport},
     };
 }

@@ -47,6 +47,9 @@ struct TextElement
     Font font;
     Align align = Align::Left;
     QString text;
+    // A text that does not fit is set smaller until it does, wrapping where the height allows,
+    // rather than losing its end; only below the smallest size is it cut off.
+    bool shrinkToFit = false;
 };
 
 enum class Direction
@@ -106,6 +109,9 @@ struct Layout
     QMarginsF margins = {}; // left, top, right, bottom
     std::optional<Columns> columns = {};
     bool printIfEmpty = true;
+    // Master data places left empty before the first row, down the columns of the first page, as
+    // on a sheet of labels of which some were used before. Fewer than the page holds.
+    int skippedPlaces = 0;
     QString dataLink = {}; // the name expressions use for the data; empty for a layout without data
     std::vector<Band> bands = {};
 

@@ -120,6 +120,10 @@ private:
 
     void printRows()
     {
+        for (int place = 0; place < m_layout.skippedPlaces; ++place) {
+            makeRoom(m_master.height());
+            m_y += m_master.height();
+        }
         const QString& name = m_master.band->name;
         for (; !m_data->eof(); m_data->next()) {
             makeRoom(m_master.height());
@@ -191,8 +195,9 @@ private:
         }
         if (value.isEmpty())
             return;
-        WrappedText wrapped = wrapText(value, e.font, e.width, e.height);
-        page.texts.push_back({e.name, QRectF(x + e.left, y + e.top, e.width, e.height), e.font,
+        const Font font = e.shrinkToFit ? fittingFont(value, e.font, e.width, e.height) : e.font;
+        WrappedText wrapped = wrapText(value, font, e.width, e.height);
+        page.texts.push_back({e.name, QRectF(x + e.left, y + e.top, e.width, e.height), font,
                               e.align, value, std::move(wrapped.lines), wrapped.lineSpacing});
     }
 

@@ -10,6 +10,8 @@ namespace report {
 
 namespace {
 constexpr int measureDpi = 1200;
+constexpr double smallestFittingPoints = 6;
+constexpr double fittingStep = 0.5;
 
 // Text is measured at a fixed, fine resolution so that line breaks depend on the font alone and
 // not on the screen or printer the pages later go to.
@@ -82,8 +84,20 @@ WrappedText wrapText(const QString& text, const Font& font, double width, double
         line.setLineWidth(lineWidth);
         result.lines << withoutTrailingBlanks(source.mid(line.textStart(), line.textLength()));
     }
+    const bool textLeft = layout.createLine().isValid();
     layout.endLayout();
+    result.whole =
+        !textLeft && result.lines.size() * result.lineSpacing + textGapY <= height + 1e-6;
     return result;
+}
+
+Font fittingFont(const QString& text, const Font& font, double width, double height)
+{
+    Font trying = font;
+    while (trying.points - fittingStep >= smallestFittingPoints &&
+           !wrapText(text, trying, width, height).whole)
+        trying.points -= fittingStep;
+    return trying;
 }
 
 } // namespace report

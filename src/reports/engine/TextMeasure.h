@@ -11,12 +11,17 @@ struct WrappedText
 {
     QStringList lines; // those that fit, trailing blanks removed
     double lineSpacing = 0;
+    bool whole = true; // nothing of the text was cut off
 };
 
 // Breaks a text into the lines of a text element of the given size in millimetres, words first,
 // a word longer than the width where it must. Lines below the height are dropped; the first line
 // is always kept (painting clips it).
 WrappedText wrapText(const QString& text, const Font& font, double width, double height);
+
+// The font at the largest size, from its own down to a smallest legible one in half points, at
+// which the whole text fits an element of the given size; the smallest when none does.
+Font fittingFont(const QString& text, const Font& font, double width, double height);
 
 QFont qFontOf(const Font& font);
 

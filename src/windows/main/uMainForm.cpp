@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
+#include "ListFind.h"
 #include "ListLine.h"
 #include "Look.h"
 #include "Printouts.h"
@@ -138,6 +139,7 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
       versionPanel(new QLabel), clockPanel(new QLabel), documentsModel(new StatementModel(this))
 {
     ui->setupUi(this);
+    finder = new ListFind(*ui->sEdtFind, *ui->LBMembers);
     setFixedSize(1092, 793);
     versionPanel->setFixedWidth(700);
     versionPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
@@ -275,16 +277,22 @@ bool TfrmMainForm::PrepareListBox(const QString& OrderStr)
 {
     Statement& list = DM->FDGetMembers;
     QStringList lines;
+    QStringList findKeys;
     int marked = 0;
     try {
         list.setSql(QStringLiteral("Select ID, LastName, FirstName, Year(JoinKiv) as YearJoin, "
-                                   "cards from kivmaster ") +
+                                   "cards, MemberNumber, Certificate, Town, Company from "
+                                   "kivmaster ") +
                     OrderStr);
         list.open();
+        lines.reserve(list.recordCount());
+        findKeys.reserve(list.recordCount());
         for (; !list.eof(); list.next()) {
             if (list.field(QStringLiteral("cards")).asBoolean())
                 ++marked;
             lines << memberListLine(list);
+            findKeys << ListFind::keyOf(
+                list, {"LastName", "FirstName", "MemberNumber", "Certificate", "Town", "Company"});
         }
     } catch (const DatabaseError& error) {
         dialogs().inform(KivaroError +
@@ -293,6 +301,7 @@ bool TfrmMainForm::PrepareListBox(const QString& OrderStr)
     }
     ui->LBMembers->clear();
     ui->LBMembers->addItems(lines);
+    finder->takeLines(std::move(findKeys));
     ui->edtCardCount->setText(QString::number(marked));
     return true;
 }

@@ -7,6 +7,7 @@
 #include <utility>
 
 class DateBox;
+class ListFind;
 class QFileInfo;
 class QLabel;
 class QTemporaryFile;
@@ -96,6 +97,7 @@ private:
     QLabel* versionPanel;
     QLabel* clockPanel;
     StatementModel* documentsModel;
+    ListFind* finder = nullptr;
 };
 
 extern TfrmMainForm* frmMainForm;

@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "Dialogs.h"
+#include "ListFind.h"
 #include "ListLine.h"
 #include "Look.h"
 #include "Printouts.h"
@@ -28,6 +29,7 @@ const QString SystemError = QStringLiteral("SYSTEM Error: ");
 TfrmNonMembers::TfrmNonMembers(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmNonMembers)
 {
     ui->setupUi(this);
+    finder = new ListFind(*ui->sEdtFind, *ui->LBMembers);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     setPictures();
@@ -72,7 +74,12 @@ void TfrmNonMembers::oncreate()
 bool TfrmNonMembers::PrepareListBox()
 {
     try {
-        registers::fillList(*ui->LBMembers, DM->FDGetMembers, ListSql, {"ID", "Last", "First"});
+        Statement& list = DM->FDGetMembers;
+        registers::fillList(*ui->LBMembers, list, ListSql, {"ID", "Last", "First"});
+        QStringList findKeys;
+        for (list.first(); !list.eof(); list.next())
+            findKeys << ListFind::keyOf(list, {"Last", "First", "Town", "Company"});
+        finder->takeLines(std::move(findKeys));
     } catch (const DatabaseError& error) {
         dialogs().inform(SystemError + listKeptMessage(error.message(), QStringLiteral("list")));
         return false;

@@ -2,6 +2,7 @@
 
 #include <QDialog>
 
+class ListFind;
 class Statement;
 
 namespace Ui {
@@ -44,6 +45,7 @@ private:
     void setPictures();
 
     Ui::TfrmNonMembers* ui;
+    ListFind* finder = nullptr;
     int CurrentNonMemberID = 0;
 };
 

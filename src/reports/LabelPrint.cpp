@@ -1,0 +1,74 @@
+#include "LabelPrint.h"
+
+#include "Clock.h"
+#include "Layouts.h"
+#include "Prepare.h"
+#include "ShowReport.h"
+#include "Statement.h"
+#include "StatementCursor.h"
+#include "uDataModule.h"
+#include "uLib.h"
+
+namespace {
+const QString stockChoice = QStringLiteral("LabelStock");
+
+StatementCursor labelCursor(TDM& dm)
+{
+    return StatementCursor(dm.FDBuildLabels, QStringLiteral("KivMaster"),
+                           StatementCursor::Run::IfClosed);
+}
+
+report::Layout labelLayout(const LabelOptions& options)
+{
+    return layouts::frxRptLabels(*options.stock, options.firstLabel);
+}
+} // namespace
+
+const LabelStock& rememberedLabelStock()
+{
+    const LabelStock* stock = labelStockNamed(GetUserChoice(TDM::KeyPath, stockChoice).toString());
+    return stock ? *stock : defaultLabelStock();
+}
+
+void rememberLabelStock(const LabelStock& stock)
+{
+    // Not being remembered holds up no print: the next print merely offers the default again.
+    SetUserChoice(TDM::KeyPath, stockChoice, stock.name);
+}
+
+QString selectLabelMembers(Statement& labels, const LabelOptions& options)
+{
+    switch (options.whom) {
+    case LabelOptions::Whom::Everyone:
+        labels.setSql(QStringLiteral("Select * from KivMaster order by lastname, firstname"));
+        return {};
+    case LabelOptions::Whom::CardMarked:
+        labels.setSql(QStringLiteral(
+            "Select * from KivMaster where cards=:Param1 order by lastname, firstname"));
+        labels.bindBoolean(QStringLiteral("Param1"), true);
+        labels.open();
+        return labels.recordCount() == 0
+                   ? QStringLiteral("Kivaro Error: NO CARD-MARKED MEMBERS FOUND")
+                   : QString();
+    case LabelOptions::Whom::Company:
+        labels.setSql(QStringLiteral(
+            "Select * from KivMaster where company=:Param1 order by lastname, firstname"));
+        labels.bindText(QStringLiteral("Param1"), options.company);
+        labels.open();
+        return labels.recordCount() == 0 ? QStringLiteral("Kivaro Error: NO COMPANY RECORDS FOUND")
+                                         : QString();
+    }
+    return {};
+}
+
+void showLabels(TDM& dm, const LabelOptions& options)
+{
+    StatementCursor members = labelCursor(dm);
+    report::ShowReport(labelLayout(options), &members, Clock::now());
+}
+
+report::PreparedReport prepareLabels(TDM& dm, const LabelOptions& options)
+{
+    StatementCursor members = labelCursor(dm);
+    return report::prepare(labelLayout(options), &members, Clock::now());
+}

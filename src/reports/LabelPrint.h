@@ -1,0 +1,44 @@
+#pragma once
+
+#include "LabelStock.h"
+#include "PreparedReport.h"
+
+#include <QString>
+
+class Statement;
+class TDM;
+
+// What a print of the mailing labels asks for: the stock, where to start on its first sheet, and
+// whom to print.
+struct LabelOptions
+{
+    enum class Whom
+    {
+        Everyone,
+        CardMarked,
+        Company
+    };
+
+    const LabelStock* stock = &defaultLabelStock();
+    int firstLabel = 1; // from 1 to the stock's count
+    Whom whom = Whom::Everyone;
+    QString company; // a company code, for Whom::Company
+};
+
+// The stock last chosen, remembered in the user's settings; the default stock when none was chosen
+// or the one remembered is not known.
+const LabelStock& rememberedLabelStock();
+// Remembers the stock for the next print; nothing is remembered while the settings are missing.
+void rememberLabelStock(const LabelStock& stock);
+
+// Selects the members the labels are for, in name order. Everyone is left for the print to read,
+// as the other lists are; the card-marked members or one company are read at once, and then the
+// message that tells that nobody is chosen is returned (empty when somebody is). Throws
+// DatabaseError.
+QString selectLabelMembers(Statement& labels, const LabelOptions& options);
+
+// The labels of the members the data module's label statement selects, running it when it is
+// closed. Showing goes to the preview, problems to the report engine; preparing throws
+// report::ReportError.
+void showLabels(TDM& dm, const LabelOptions& options);
+report::PreparedReport prepareLabels(TDM& dm, const LabelOptions& options);
