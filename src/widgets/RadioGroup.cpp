@@ -46,6 +46,15 @@ void RadioGroup::setItemIndex(int index)
         button->setChecked(true);
 }
 
+void RadioGroup::placeInTabOrder(QWidget* previous, QWidget* next) const
+{
+    for (QAbstractButton* button : m_buttons->buttons()) {
+        setTabOrder(previous, button);
+        previous = button;
+    }
+    setTabOrder(previous, next);
+}
+
 QAbstractButton* RadioGroup::item(int index) const
 {
     return m_buttons->button(index);

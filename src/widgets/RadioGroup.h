@@ -23,6 +23,9 @@ public:
     void setItemIndex(int index);
     QAbstractButton* item(int index) const;
 
+    // Puts the group's items in the window's tab order right after previous, and next after them.
+    void placeInTabOrder(QWidget* previous, QWidget* next) const;
+
 Q_SIGNALS:
     // Another item was chosen, by the user or the program.
     void itemChanged(int index);

@@ -3,6 +3,7 @@
 #include "PageText.h"
 #include "RecordingPresenter.h"
 
+#include <QDialog>
 #include <QFile>
 #include <QHeaderView>
 #include <QStatusBar>
@@ -73,6 +74,9 @@ private Q_SLOTS:
     void buttonsOpenModalWindows_data();
     void buttonsOpenModalWindows();
     void duplicatesPrintsCertificateOrderAsItIsNow();
+    void joinedNonMemberIsShownLoaded();
+    void radioGroupsTakeTheirTabPlaces_data();
+    void radioGroupsTakeTheirTabPlaces();
 };
 
 void MainFormTest::startShowsVersionListAndIdleState()
@@ -265,6 +269,12 @@ void MainFormTest::documentsAreListedAndCounted()
     QCOMPARE(grid->model()->headerData(2, Qt::Horizontal).toString(),
              QStringLiteral("Document_Name"));
     QCOMPARE(grid->model()->index(1, 2).data().toString(), QStringLiteral("/docs/b.pdf"));
+    // The name fills what the grid leaves, on one line, and its tip shows the whole path.
+    QVERIFY(grid->horizontalHeader()->stretchLastSection());
+    QVERIFY(!grid->wordWrap());
+    QCOMPARE(grid->columnViewportPosition(2) + grid->columnWidth(2), grid->viewport()->width());
+    QCOMPARE(grid->model()->index(1, 2).data(Qt::ToolTipRole).toString(),
+             QStringLiteral("/docs/b.pdf"));
     f.select(2);
     QCOMPARE(f.get<QLabel>("sLabelDocuments")->text(), QStringLiteral("Documents Located: 0"));
     QCOMPARE(grid->model()->rowCount(), 0);
@@ -484,6 +494,86 @@ void MainFormTest::duplicatesPrintsCertificateOrderAsItIsNow()
     QCOMPARE(pagetext::textsOf(printed->presented.back(), QStringLiteral("certificate")),
              QStringList({"10", "20", "20", "30", "50"}));
     QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void MainFormTest::joinedNonMemberIsShownLoaded()
+{
+    MainFormFixture f;
+    addFiveMembers(f.reg);
+    const int nonMember = f.reg.insert(QStringLiteral("NonMembers"),
+                                       {{QStringLiteral("Last"), QStringLiteral("Baker")},
+                                        {QStringLiteral("First"), QStringLiteral("Eve")},
+                                        {QStringLiteral("Town"), QStringLiteral("Port Ellery")}});
+    f.open();
+    // A find text hiding the newcomer must not keep her from being shown.
+    QTest::keyClicks(f.edit("sEdtFind"), QStringLiteral("smith"));
+    f.dialogs->answers = {true};
+    bool joined = false;
+    QTimer::singleShot(0, [&] {
+        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
+        auto* list = modal->findChild<QListWidget*>(QStringLiteral("LBMembers"));
+        for (int i = 0; i < list->count(); ++i)
+            if (listLineId(list->item(i)->text()) == nonMember)
+                list->setCurrentRow(i);
+        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BtnMakeMember")),
+                          Qt::LeftButton);
+        joined = !modal->isVisible();
+        if (!joined)
+            modal->close();
+    });
+    f.click("BtnNonMembers");
+    QVERIFY2(joined, qPrintable(f.dialogs->textsOf(QStringLiteral("inform")).join('|')));
+    const int member =
+        f.reg.scalar(QStringLiteral("select ID from KivMaster where LastName = 'Baker'")).toInt();
+    QVERIFY(member > 0);
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from NonMembers")).toInt(), 0);
+    QCOMPARE(f.window->currentMemberID(), member);
+    QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Baker"));
+    QCOMPARE(f.edit("sEdtTown")->text(), QStringLiteral("Port Ellery"));
+    QCOMPARE(f.edit("sEdtFind")->text(), QString());
+    QCOMPARE(f.list()->count(), 6);
+    QVERIFY(f.button("BtnSave")->isEnabled());
+    QVERIFY(f.get("MemberPanel")->isEnabled());
+}
+
+void MainFormTest::radioGroupsTakeTheirTabPlaces_data()
+{
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("group");
+    QTest::addColumn<QString>("after");
+    QTest::newRow("Index By after the list") << "LBMembers"
+                                             << "RG"
+                                             << "BtnAdd";
+    QTest::newRow("Names Selected after the count") << "edtCardCount"
+                                                    << "RGNames"
+                                                    << "sedtLastName";
+}
+
+void MainFormTest::radioGroupsTakeTheirTabPlaces()
+{
+    QFETCH(QString, from);
+    QFETCH(QString, group);
+    QFETCH(QString, after);
+    MainFormFixture f;
+    addFiveMembers(f.reg);
+    f.open();
+    f.click("BtnAdd"); // the member boxes take the focus only while their panel is enabled
+    QWidget* start = f.get(from.toLatin1().constData());
+    start->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), start);
+    QTest::keyClick(start, Qt::Key_Tab);
+    QWidget* inGroup = QApplication::focusWidget();
+    QVERIFY(inGroup);
+    QCOMPARE(inGroup->parentWidget(), f.get(group.toLatin1().constData()));
+    // The rest of the group's items follow; then the control after it.
+    auto* radios = f.get(group.toLatin1().constData());
+    QWidget* last = inGroup;
+    for (QWidget* w = inGroup->nextInFocusChain(); w->parentWidget() == radios;
+         w = w->nextInFocusChain())
+        last = w;
+    QCOMPARE(last->nextInFocusChain(), f.get(after.toLatin1().constData()));
 }
 
 int main(int argc, char** argv)

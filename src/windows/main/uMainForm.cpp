@@ -153,6 +153,13 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
         QRegularExpression(QStringLiteral("[0-9]*")), ui->sEdtCheckNumber));
     ui->rDBDocumentGrid->setModel(documentsModel);
     ui->rDBDocumentGrid->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    // The document's name takes what the grid has left, on one line; its tip shows it whole.
+    ui->rDBDocumentGrid->horizontalHeader()->setStretchLastSection(true);
+    ui->rDBDocumentGrid->setWordWrap(false);
+    ui->rDBDocumentGrid->setTextElideMode(Qt::ElideMiddle);
+    // The radio groups build their items at run time, so their place in the tab order is set here.
+    ui->RG->placeInTabOrder(ui->LBMembers, ui->BtnAdd);
+    ui->RGNames->placeInTabOrder(ui->edtCardCount, ui->sedtLastName);
     setPictures();
 
     connect(ui->RG, &RadioGroup::itemChanged, this, guarded(this, &TfrmMainForm::OnRGClick));
@@ -662,6 +669,24 @@ void TfrmMainForm::BtnNonMembersClick()
     frmNonMembers = &window;
     const auto release = qScopeGuard([] { frmNonMembers = nullptr; });
     window.exec();
+    if (window.joinedMemberID() > 0)
+        showMember(window.joinedMemberID());
+}
+
+// Lists every member again and loads the one given, as a click on its line would.
+void TfrmMainForm::showMember(int IDNumber)
+{
+    ui->sEdtFind->clear();
+    if (!ClearFields())
+        return;
+    for (int row = 0; row < ui->LBMembers->count(); ++row) {
+        QListWidgetItem* line = ui->LBMembers->item(row);
+        if (listLineId(line->text()) == IDNumber) {
+            ui->LBMembers->setCurrentItem(line);
+            ui->LBMembers->scrollToItem(line);
+            return;
+        }
+    }
 }
 
 void TfrmMainForm::ViewDeleteButtonClick()

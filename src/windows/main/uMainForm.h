@@ -68,6 +68,7 @@ private:
     void BtnCancelNamesClick();
     void Btn11990Click();
     void BtnNonMembersClick();
+    void showMember(int IDNumber);
     void ViewDeleteButtonClick();
     void BtnPrintClick();
     void BtnDuplicatesClick();

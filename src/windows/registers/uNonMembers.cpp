@@ -1,10 +1,12 @@
 #include "uNonMembers.h"
 
+#include "Clock.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
 #include "ListFind.h"
 #include "ListLine.h"
 #include "Look.h"
+#include "Membership.h"
 #include "Printouts.h"
 #include "RegisterList.h"
 #include "uDataModule.h"
@@ -45,6 +47,8 @@ TfrmNonMembers::TfrmNonMembers(QWidget* parent) : QDialog(parent), ui(new Ui::Tf
             guarded(this, &TfrmNonMembers::BtnPrintClick));
     connect(ui->BtnClose, &QPushButton::clicked, this,
             guarded(this, &TfrmNonMembers::BtnCloseClick));
+    connect(ui->BtnMakeMember, &QPushButton::clicked, this,
+            guarded(this, &TfrmNonMembers::BtnMakeMemberClick));
     runGuarded([this] { oncreate(); });
 }
 
@@ -120,6 +124,7 @@ void TfrmNonMembers::SetButtons(bool Flag)
     ui->BtnSave->setEnabled(Flag);
     ui->BtnDelete->setEnabled(Flag);
     ui->BtnAdd->setEnabled(!Flag);
+    ui->BtnMakeMember->setEnabled(Flag);
 }
 
 void TfrmNonMembers::clearBoxes()
@@ -220,4 +225,24 @@ void TfrmNonMembers::BtnPrintClick()
 void TfrmNonMembers::BtnCloseClick()
 {
     close();
+}
+
+void TfrmNonMembers::BtnMakeMemberClick()
+{
+    if (CurrentNonMemberID == 0) {
+        dialogs().inform(
+            QStringLiteral("Warning: You must select a NONMEMBER before making them a MEMBER!"));
+        return;
+    }
+    if (!dialogs().confirm(QStringLiteral("Do you want to make the current NONMEMBER a MEMBER ? "
+                                          "Their saved name and address move to the members.")))
+        return;
+    try {
+        JoinedMemberID = Membership::joinAsMember(*DM, CurrentNonMemberID, Clock::now().date());
+    } catch (const DatabaseError& error) {
+        dialogs().inform(SystemError + error.message());
+        return;
+    }
+    // The main window takes over, with the new member loaded for completing.
+    accept();
 }

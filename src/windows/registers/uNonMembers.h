@@ -29,6 +29,8 @@ public:
     bool ClearFields();
 
     int currentNonMemberID() const { return CurrentNonMemberID; }
+    // The member the shown non-member became, or 0: the main window then shows that member.
+    int joinedMemberID() const { return JoinedMemberID; }
 
 private:
     void oncreate();
@@ -38,6 +40,7 @@ private:
     void BtnDeleteClick();
     void BtnPrintClick();
     void BtnCloseClick();
+    void BtnMakeMemberClick();
 
     void bindBoxes(Statement& statement) const;
     void clearBoxes();
@@ -47,6 +50,7 @@ private:
     Ui::TfrmNonMembers* ui;
     ListFind* finder = nullptr;
     int CurrentNonMemberID = 0;
+    int JoinedMemberID = 0;
 };
 
 // The open non-members window, if any.

@@ -67,6 +67,8 @@ private Q_SLOTS:
     void refusedDeleteKeepsRow();
     void missingTableIsShownAndWindowGoesOn();
     void printAfterAddingShowsNewRow();
+    void makeMemberAsksAndRefusesCleanly_data();
+    void makeMemberAsksAndRefusesCleanly();
 };
 
 void NonMembersTest::opensWithListAndEmptyBoxes()
@@ -386,6 +388,45 @@ void NonMembersTest::printAfterAddingShowsNewRow()
     QCOMPARE(recordButtons(f), Record);
     QCOMPARE(f.lines().size(), 2);
     QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void NonMembersTest::makeMemberAsksAndRefusesCleanly_data()
+{
+    QTest::addColumn<QString>("zip");
+    QTest::addColumn<bool>("answer");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("Cancel") << "11990" << false << "";
+    // The members' ZIP column is narrower than the non-members'.
+    QTest::newRow("refused") << "11990-1234-55" << true << "SYSTEM Error: ";
+}
+
+// A non-member stays one, shown as before, unless the move went through whole.
+void NonMembersTest::makeMemberAsksAndRefusesCleanly()
+{
+    QFETCH(QString, zip);
+    QFETCH(bool, answer);
+    QFETCH(QString, message);
+    Fixture f;
+    QStringList values = Mary;
+    values[5] = zip;
+    const int mary = addNonMember(f.reg, values);
+    f.open();
+    f.select(mary);
+    f.dialogs->answers = {answer};
+    f.click("BtnMakeMember");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("confirm")).size(), 1);
+    const QStringList informed = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(informed.size(), message.isEmpty() ? 0 : 1);
+    if (!message.isEmpty()) {
+        QVERIFY2(informed.first().startsWith(message), qPrintable(informed.first()));
+        QVERIFY2(informed.first().contains(QLatin1String("Zip longer than 12")),
+                 qPrintable(informed.first()));
+    }
+    QVERIFY(f.window->isVisible());
+    QCOMPARE(f.window->joinedMemberID(), 0);
+    QCOMPARE(stored(f.reg, mary), values);
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 0);
+    QCOMPARE(f.boxes(), values);
 }
 
 int main(int argc, char** argv)
