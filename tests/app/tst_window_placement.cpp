@@ -8,7 +8,6 @@
 
 #include <functional>
 #include <QFileInfo>
-#include <QPrinter>
 #include <QPrintPreviewDialog>
 #include <QScreen>
 
@@ -81,8 +80,7 @@ void WindowPlacementTest::firstShowIsCentredOnTheScreen_data()
         return std::make_unique<TfrmPrintReports>(main);
     });
     QTest::newRow("preview") << WindowMaker([](QWidget* main) -> std::unique_ptr<QWidget> {
-        static QPrinter printer;
-        return std::make_unique<QPrintPreviewDialog>(&printer, main);
+        return std::make_unique<QPrintPreviewDialog>(main);
     });
 }
 
