@@ -8,19 +8,6 @@
 #include <QFile>
 #include <QTest>
 
-namespace {
-TDM::SettingReader settingsFor(const TestRegister& reg)
-{
-    return [&reg](const QString&, const QString& name) {
-        if (name == QLatin1String("DataPath"))
-            return reg.databasePath();
-        if (name == QLatin1String("Documents"))
-            return reg.documentsPath();
-        return QStringLiteral("unused");
-    };
-}
-} // namespace
-
 class DataStoreTest : public QObject
 {
     Q_OBJECT
@@ -91,7 +78,7 @@ void DataStoreTest::createStepOpensTablesAndFillsPermissions()
 {
     TestRegister reg;
     TDM dm;
-    dm.OnCreate(settingsFor(reg));
+    dm.OnCreate(reg.settingsReader());
     QVERIFY(dm.FDConnection.isConnected());
     for (const TableObject* t : {&dm.FDTblMembers, &dm.FDTblNonMembers, &dm.FDTblNoshow,
                                  &dm.FDTblDeletions, &dm.FDTblMaster, &dm.FDtblDocuments})
@@ -155,7 +142,7 @@ void DataStoreTest::missingTableOrColumnIsNamed()
     reg.exec(damage);
     TDM dm;
     try {
-        dm.OnCreate(settingsFor(reg));
+        dm.OnCreate(reg.settingsReader());
         QFAIL("opening must fail");
     } catch (const DatabaseError& e) {
         QVERIFY2(e.message().contains(named), qPrintable(e.message()));
@@ -166,7 +153,7 @@ void DataStoreTest::bindingKeepsEmptyTextAndNullRules()
 {
     TestRegister reg;
     TDM dm;
-    dm.OnCreate(settingsFor(reg));
+    dm.OnCreate(reg.settingsReader());
     Statement& q = dm.FDActionQuery;
     q.setSql(QStringLiteral(
         "Insert into KivMaster (LastName, FirstName, DOB, CheckNumber, Cards) values "
@@ -215,7 +202,7 @@ void DataStoreTest::unknownParameterAndFieldAreErrors()
 {
     TestRegister reg;
     TDM dm;
-    dm.OnCreate(settingsFor(reg));
+    dm.OnCreate(reg.settingsReader());
     Statement& q = dm.FDActionQuery;
     q.setSql(QStringLiteral("select * from KivMaster where ID = :Param1"));
     QVERIFY_THROWS_EXCEPTION(DatabaseError, q.bindInteger(QStringLiteral("Param2"), 1));
@@ -245,7 +232,7 @@ void DataStoreTest::yearAndLeftRunAsWritten()
     reg.addMember(QStringLiteral("C"), QStringLiteral("c"),
                   {{QStringLiteral("Zip"), QStringLiteral(" 11990")}});
     TDM dm;
-    dm.OnCreate(settingsFor(reg));
+    dm.OnCreate(reg.settingsReader());
     Statement& q = dm.FDGetMembers;
     q.setSql(QStringLiteral(
         "Select ID, LastName, FirstName, Year(JoinKiv) as YearJoin, cards from kivmaster "
@@ -269,7 +256,7 @@ void DataStoreTest::widthCheckNamesTheColumn()
 {
     TestRegister reg;
     TDM dm;
-    dm.OnCreate(settingsFor(reg));
+    dm.OnCreate(reg.settingsReader());
     Statement& q = dm.FDActionQuery;
     q.setSql(QStringLiteral("Insert into KivMaster (LastName) values (:Param1)"));
     q.bindText(QStringLiteral("Param1"), QString(26, QLatin1Char('x')));
@@ -289,7 +276,7 @@ void DataStoreTest::failedTransactionRollsBack()
 {
     TestRegister reg;
     TDM dm;
-    dm.OnCreate(settingsFor(reg));
+    dm.OnCreate(reg.settingsReader());
     try {
         dm.inTransaction([&] {
             dm.FDActionQuery.setSql(
@@ -324,7 +311,7 @@ void DataStoreTest::openedStatementHoldsNoLock()
     for (int i = 0; i < 3; ++i)
         reg.addMember(QStringLiteral("M%1").arg(i), QStringLiteral("x"));
     TDM dm;
-    dm.OnCreate(settingsFor(reg));
+    dm.OnCreate(reg.settingsReader());
     dm.FDGetMembers.setSql(QStringLiteral("select * from KivMaster"));
     dm.FDGetMembers.open();
     // Another connection can write while the list statement is open.

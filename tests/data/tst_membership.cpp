@@ -6,13 +6,6 @@
 #include <QTest>
 
 namespace {
-TDM::SettingReader settingsFor(const TestRegister& reg)
-{
-    return [&reg](const QString&, const QString& name) {
-        return name == QLatin1String("DataPath") ? reg.databasePath() : QString();
-    };
-}
-
 int addNonMember(const TestRegister& reg, const QString& zip)
 {
     return reg.insert(QStringLiteral("NonMembers"),
@@ -53,7 +46,7 @@ void MembershipTest::joiningMovesTheRow()
     reg.addMember(QStringLiteral("Abbott"), QStringLiteral("John"));
     const int nonMember = addNonMember(reg, QStringLiteral("11700"));
     TDM dm;
-    dm.OnCreate(settingsFor(reg));
+    dm.OnCreate(reg.settingsReader());
     const int member = Membership::joinAsMember(dm, nonMember, QDate(2025, 12, 14));
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from NonMembers")).toInt(), 0);
     const QList<QVariantMap> rows =
@@ -99,7 +92,7 @@ void MembershipTest::refusalLeavesBothRegisters()
         nonMember += 1;
     }
     TDM dm;
-    dm.OnCreate(settingsFor(reg));
+    dm.OnCreate(reg.settingsReader());
     const QString message = refusal(dm, nonMember);
     QVERIFY2(message.contains(named), qPrintable(message));
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 1);

@@ -20,17 +20,6 @@ QCollator referenceCollator(const QLocale& locale)
     return collator;
 }
 
-TDM::SettingReader settingsOf(const TestRegister& reg)
-{
-    return [&reg](const QString&, const QString& name) {
-        if (name == QLatin1String("DataPath"))
-            return reg.databasePath();
-        if (name == QLatin1String("Documents"))
-            return reg.documentsPath();
-        return QStringLiteral("unused");
-    };
-}
-
 QStringList column(Statement& statement, const QString& sql, const char* name)
 {
     statement.setSql(sql);
@@ -195,7 +184,7 @@ void NameCollationTest::registerOrdersAndComparesByName()
     reg.insert(QStringLiteral("NonMembers"), {{"Last", QStringLiteral("Zahn")}});
     reg.insert(QStringLiteral("NonMembers"), {{"Last", QStringLiteral("Eaton")}});
     TDM dm;
-    dm.OnCreate(settingsOf(reg));
+    dm.OnCreate(reg.settingsReader());
     QCOMPARE(column(dm.FDGetMembers,
                     QStringLiteral("select LastName from KivMaster order by "
                                    "lastname"),
@@ -219,7 +208,7 @@ void NameCollationTest::sqliteToolStillReadsTheRegister()
     TestRegister reg;
     {
         TDM dm;
-        dm.OnCreate(settingsOf(reg));
+        dm.OnCreate(reg.settingsReader());
         dm.inTransaction([&] {
             for (const char* last : {"Ñúñez", "Alvarez", "Álvarez"}) {
                 dm.FDActionQuery.setSql(

@@ -12,22 +12,11 @@
 #include <QTest>
 
 namespace {
-TDM::SettingReader settingsNaming(const QString& dataPath, const QString& documents = {})
-{
-    return [=](const QString&, const QString& name) {
-        if (name == QLatin1String("DataPath"))
-            return dataPath;
-        if (name == QLatin1String("Documents"))
-            return documents;
-        return QStringLiteral("unused");
-    };
-}
-
 QString openingFailure(const QString& dataPath)
 {
     TDM dm;
     try {
-        dm.OnCreate(settingsNaming(dataPath));
+        dm.OnCreate(TestRegister::settingsNaming(dataPath));
     } catch (const DatabaseError& e) {
         return e.message();
     }
@@ -94,7 +83,7 @@ void RegisterTrustTest::ownSchemaHasNoDeviations()
     // ANALYZE's statistics are SQLite's own and change no row.
     reg.exec(QStringLiteral("ANALYZE"));
     TDM dm;
-    dm.OnCreate(settingsNaming(reg.databasePath()));
+    dm.OnCreate(TestRegister::settingsNaming(reg.databasePath()));
     QVERIFY(dm.FDConnection.isConnected());
 }
 
@@ -172,7 +161,7 @@ void RegisterTrustTest::lockedRegisterRefusesWriteAndRead()
     TestRegister reg;
     reg.addMember(QStringLiteral("Kept"), QStringLiteral("Anna"));
     TDM dm;
-    dm.OnCreate(settingsNaming(reg.databasePath()));
+    dm.OnCreate(TestRegister::settingsNaming(reg.databasePath()));
     QList<bool> waits;
     Connection::setWaitIndicator([&](bool waiting) { waits << waiting; });
     reg.exec(QStringLiteral("BEGIN EXCLUSIVE"));
@@ -203,7 +192,7 @@ void RegisterTrustTest::movedRegisterIsSaidSo()
 {
     TestRegister reg;
     TDM dm;
-    dm.OnCreate(settingsNaming(reg.databasePath()));
+    dm.OnCreate(TestRegister::settingsNaming(reg.databasePath()));
     QVERIFY(QFile::rename(reg.databasePath(), reg.databasePath() + QStringLiteral(".moved")));
     const QString message = writeFailure(dm);
     QVERIFY(QFile::rename(reg.databasePath() + QStringLiteral(".moved"), reg.databasePath()));
@@ -226,7 +215,7 @@ void RegisterTrustTest::fullDiskIsSaidSo()
         const QString path = mountPoint.filePath(QStringLiteral("Kivaro.sqlite"));
         QVERIFY(QFile::copy(reg.databasePath(), path));
         TDM dm;
-        dm.OnCreate(settingsNaming(path));
+        dm.OnCreate(TestRegister::settingsNaming(path));
         // Fill what is left of the disk, so the next save finds it full.
         QFile filler(mountPoint.filePath(QStringLiteral("filler")));
         QVERIFY(filler.open(QIODevice::WriteOnly));

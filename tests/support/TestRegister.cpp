@@ -145,3 +145,19 @@ int TestRegister::addMember(const QString& last, const QString& first,
     columns.insert(QStringLiteral("Firstname"), first);
     return insert(QStringLiteral("KivMaster"), columns);
 }
+
+TDM::SettingReader TestRegister::settingsReader() const
+{
+    return settingsNaming(databasePath(), documentsPath());
+}
+
+TDM::SettingReader TestRegister::settingsNaming(const QString& dataPath, const QString& documents)
+{
+    return [=](const QString&, const QString& name) {
+        if (name == QLatin1String("DataPath"))
+            return dataPath;
+        if (name == QLatin1String("Documents"))
+            return documents;
+        return QStringLiteral("unused");
+    };
+}

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "uDataModule.h"
+
 #include <QString>
 #include <QTemporaryDir>
 #include <QVariant>
@@ -16,6 +18,12 @@ public:
     QString root() const { return m_dir.path(); }
     QString databasePath() const;
     QString documentsPath() const;
+
+    // The program's settings as a data module reads them: this register, or any path given; the
+    // two settings nobody reads say "unused".
+    TDM::SettingReader settingsReader() const;
+    static TDM::SettingReader settingsNaming(const QString& dataPath,
+                                             const QString& documents = {});
 
     // Both refuse to run unless the settings are the test's own (ctest gives each test a config
     // folder in the build), so a test run by hand never touches a user's real settings.

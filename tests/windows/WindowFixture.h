@@ -70,4 +70,17 @@ template <typename Window> struct WindowFixture
     }
 
     void click(const char* name) const { QTest::mouseClick(button(name), Qt::LeftButton); }
+
+    // Types into the find box anew. A keyboard without the accented keys: those letters come as
+    // composed input does.
+    void find(const QString& text) const
+    {
+        QLineEdit* box = edit("sEdtFind");
+        box->clear();
+        for (const QChar c : text)
+            if (c.unicode() < 0x80)
+                QTest::keyClick(box, c.toLatin1());
+            else
+                box->insert(c);
+    }
 };

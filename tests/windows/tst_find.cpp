@@ -58,18 +58,6 @@ QString selectedLine(const MainFormFixture& f)
     return selected.isEmpty() ? QString() : selected.first()->text();
 }
 
-void find(const MainFormFixture& f, const QString& text)
-{
-    QLineEdit* box = f.edit("sEdtFind");
-    box->clear();
-    // A keyboard without the accented keys: those letters come as composed input does.
-    for (const QChar c : text)
-        if (c.unicode() < 0x80)
-            QTest::keyClick(box, c.toLatin1());
-        else
-            box->insert(c);
-}
-
 const QStringList NameOrder = {"Alvarez", "Álvarez", "Baker", "Ñúñez", "smith", "Zielinski"};
 const QList<bool> Idle = {false, false, false, true, false, false};
 const QList<bool> Shown = {true, true, true, false, true, true};
@@ -145,7 +133,7 @@ void FindTest::findNarrowsTheList()
     addPeople(f.reg);
     f.open();
     const QStringList all = f.lines();
-    find(f, text);
+    f.find(text);
     QCOMPARE(lastNamesListed(f), listed);
     // The lines themselves are those of the whole list.
     for (const QString& line : f.lines())
@@ -169,10 +157,10 @@ void FindTest::clearingKeepsTheChosenMember()
     // An edit not yet saved shows that no narrowing loads the member again.
     f.edit("sEdtTown")->setText(QStringLiteral("typed, not saved"));
 
-    find(f, QStringLiteral("a"));
+    f.find(QStringLiteral("a"));
     QVERIFY(f.lines().contains(bakerLine));
     QCOMPARE(selectedLine(f), bakerLine);
-    find(f, QStringLiteral("zz"));
+    f.find(QStringLiteral("zz"));
     QVERIFY(f.lines().isEmpty());
     QCOMPARE(f.window->currentMemberID(), baker);
     f.edit("sEdtFind")->clear();
@@ -183,7 +171,7 @@ void FindTest::clearingKeepsTheChosenMember()
     QCOMPARE(f.recordButtons(), Shown);
 
     // A member chosen in the narrowed list is the one kept.
-    find(f, QStringLiteral("zie"));
+    f.find(QStringLiteral("zie"));
     f.select(added.ids.value(QStringLiteral("Zielinski")));
     QCOMPARE(f.window->currentMemberID(), added.ids.value(QStringLiteral("Zielinski")));
     QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Zielinski"));
@@ -213,7 +201,7 @@ void FindTest::reloadKeepsTheFindText()
     MainFormFixture f;
     addPeople(f.reg);
     f.open();
-    find(f, QStringLiteral("ashford"));
+    f.find(QStringLiteral("ashford"));
     QCOMPARE(lastNamesListed(f), QStringList({"smith", "Zielinski"}));
 
     // A re-sort: the same members, in the new order.

@@ -46,18 +46,6 @@ QStringList lastNamesListed(const Fixture& f)
     return names;
 }
 
-void find(const Fixture& f, const QString& text)
-{
-    QLineEdit* box = f.edit("sEdtFind");
-    box->clear();
-    // A keyboard without the accented keys: those letters come as composed input does.
-    for (const QChar c : text)
-        if (c.unicode() < 0x80)
-            QTest::keyClick(box, c.toLatin1());
-        else
-            box->insert(c);
-}
-
 const QStringList NameOrder = {"Eaton", "ebert", "Ébert", "Zahn"};
 } // namespace
 
@@ -108,7 +96,7 @@ void NonMembersFindTest::findNarrowsTheList()
     Fixture f;
     addRows(f.reg);
     f.open();
-    find(f, text);
+    f.find(text);
     QCOMPARE(lastNamesListed(f), listed);
     QCOMPARE(f.window->currentNonMemberID(), 0);
     QVERIFY(f.list()->selectedItems().isEmpty());
@@ -119,7 +107,7 @@ void NonMembersFindTest::clearingKeepsTheChosenRow()
     Fixture f;
     const QMap<QString, int> ids = addRows(f.reg);
     f.open();
-    find(f, QStringLiteral("mill"));
+    f.find(QStringLiteral("mill"));
     f.select(ids.value(QStringLiteral("Eaton")));
     QCOMPARE(f.window->currentNonMemberID(), ids.value(QStringLiteral("Eaton")));
     f.edit("sEdtTown")->setText(QStringLiteral("typed, not saved"));
