@@ -4,7 +4,8 @@ set -euo pipefail
 
 # libqt6svg6 draws the windows' icon; dpkg-dev and desktop-file-utils build and check the package.
 packages=(qt6-base-dev libqt6sql6-sqlite libsqlite3-dev cmake ninja-build g++ poppler-utils
-          fonts-liberation fonts-wine xvfb xauth mdbtools libqt6svg6 dpkg-dev desktop-file-utils)
+          fonts-liberation fonts-wine xvfb xauth mdbtools libqt6svg6 dpkg-dev desktop-file-utils
+          sqlite3)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
