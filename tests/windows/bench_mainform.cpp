@@ -1,7 +1,7 @@
-// Times the member list of the main window over a register of generated members: the fill, each
-// re-sort and every keystroke of a few find texts, beside a floor that does the same list work
-// without the name order or the find keys (a plain connection, SQLite's own NOCASE, the same
-// lines, a list box). Not a test: run it by hand,  bench_find 100000
+// Times the main window over a register of generated members: the list's fill, each re-sort,
+// every keystroke of a few find texts, a member's save and the card marks, beside a floor that
+// does the same work plainly (a connection with SQLite's own NOCASE, the same lines, a list box,
+// the bare statements). Not a test: run it by hand,  bench_mainform 100000
 
 #include "TestRegister.h"
 #include "uDataModule.h"
@@ -11,6 +11,7 @@
 #include <QElapsedTimer>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QRandomGenerator>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -102,6 +103,29 @@ double floorKeystroke(QListWidget& list, const QStringList& shown)
     clock.start();
     list.clear();
     list.addItems(shown);
+    QCoreApplication::processEvents();
+    return elapsedMs(clock);
+}
+
+// The bare writes, each in a transaction of its own, on the floor's connection.
+double floorWrite(const QStringList& statements)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QSqlDatabase db = QSqlDatabase::database(QStringLiteral("floor"));
+    db.transaction();
+    QSqlQuery query(db);
+    for (const QString& statement : statements)
+        query.exec(statement);
+    db.commit();
+    return elapsedMs(clock);
+}
+
+double clickMs(TfrmMainForm& window, const char* button)
+{
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(window.findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
     QCoreApplication::processEvents();
     return elapsedMs(clock);
 }
@@ -209,6 +233,28 @@ int main(int argc, char* argv[])
     row(out, QStringLiteral("reload with \"hose\" typed"), filtered,
         floorFill(TfrmMainForm::orderClause(0), floorList), list->count());
     out << QStringLiteral("slowest keystroke %1 ms\n").arg(slowest, 0, 'f', 1);
+
+    // Writes, each click as the user waits for it: the write and the list read again.
+    box->clear();
+    list->setCurrentRow(members / 2);
+    QCoreApplication::processEvents();
+    const int id = window.currentMemberID();
+    window.findChild<QLineEdit*>(QStringLiteral("sEdtTown"))->setText(QStringLiteral("Elsewhere"));
+    const double save = clickMs(window, "BtnSave");
+    const QString order = TfrmMainForm::orderClause(0);
+    row(out, QStringLiteral("Save of one member"), save,
+        floorWrite({QStringLiteral("update KivMaster set Town = 'Again' where ID = %1").arg(id)}) +
+            floorFill(order, floorList),
+        list->count());
+    row(out, QStringLiteral("Check All Names"), clickMs(window, "BtnAllNames"),
+        floorWrite({QStringLiteral("update KivMaster set cards = 1"),
+                    QStringLiteral("update KivMaster set cards = 0 where Relation = '****'")}) +
+            floorFill(order, floorList),
+        list->count());
+    row(out, QStringLiteral("Cancel All Names"), clickMs(window, "BtnCancelNames"),
+        floorWrite({QStringLiteral("update KivMaster set cards = 0")}) +
+            floorFill(order, floorList),
+        list->count());
     DM = nullptr;
     return 0;
 }
