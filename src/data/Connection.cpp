@@ -197,17 +197,27 @@ void Connection::refuseForeignSchema()
 {
     QSqlDatabase db = database();
     QStringList deviations;
+    int version = Schema::CurrentVersion;
     try {
         deviations = Schema::deviationsOf(db);
+        if (deviations.isEmpty() && !Schema::holdsNothing(db))
+            version = Schema::versionOf(db);
         endWait();
     } catch (const DatabaseError&) {
         endWait();
         db.close();
         throw;
     }
-    if (deviations.isEmpty())
+    if (deviations.isEmpty() && version == Schema::CurrentVersion)
         return;
     db.close();
+    if (deviations.isEmpty())
+        throw OlderRegisterError(
+            QStringLiteral("The register database \"%1\" was made by an older Kivaro (schema "
+                           "version %2) and must be upgraded before it opens")
+                .arg(m_path)
+                .arg(version),
+            version);
     throw DatabaseError(QStringLiteral("The register database \"%1\" is not as Kivaro made it "
                                        "and was not opened: it holds %2")
                             .arg(m_path, deviations.first()));

@@ -17,3 +17,24 @@ public:
 private:
     QString m_message;
 };
+
+// A register made by an older version of the program: it opens only once it has been upgraded.
+class OlderRegisterError : public DatabaseError
+{
+public:
+    OlderRegisterError(const QString& message, int version)
+        : DatabaseError(message), m_version(version)
+    {
+    }
+    int version() const { return m_version; }
+
+private:
+    int m_version;
+};
+
+// A record someone else changed or removed since it was loaded: nothing was written.
+class ChangedMeanwhileError : public DatabaseError
+{
+public:
+    using DatabaseError::DatabaseError;
+};

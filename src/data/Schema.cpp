@@ -3,7 +3,10 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 
+#include <algorithm>
+#include <QFileInfo>
 #include <QMap>
+#include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -154,25 +157,54 @@ QMap<QString, SchemaObject> schemaObjects(QSqlDatabase& db)
     return objects;
 }
 
-// The schema as create() makes it, read back from a scratch database in memory.
-const QMap<QString, SchemaObject>& ownSchema()
+void execAll(QSqlDatabase& db, const QStringList& statements)
 {
-    static const QMap<QString, SchemaObject> own = [] {
-        const QString name = QStringLiteral("kivaro-own-schema");
-        QMap<QString, SchemaObject> objects;
-        {
-            QSqlDatabase scratch = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-            scratch.setDatabaseName(QStringLiteral(":memory:"));
-            if (!scratch.open())
-                throw DatabaseError(Connection::messageOf(scratch.lastError()));
-            create(scratch);
-            objects = schemaObjects(scratch);
-            scratch.close();
-        }
-        QSqlDatabase::removeDatabase(name);
-        return objects;
+    QSqlQuery query(db);
+    for (const QString& statement : statements)
+        if (!query.exec(statement))
+            throw DatabaseError(Connection::messageOf(query.lastError()));
+}
+
+// The six tables, then each version's additions up to version, then the version itself; the
+// caller holds the transaction.
+void createAt(QSqlDatabase& db, int version)
+{
+    QStringList statements;
+    for (const Table& table : tables())
+        statements << createTableSql(table);
+    for (int from = 0; from < version; ++from)
+        statements << upgradeStatements(from);
+    statements << QStringLiteral("PRAGMA user_version = %1").arg(version);
+    execAll(db, statements);
+}
+
+// The schema of a register of the given version, read back from a scratch database in memory.
+QMap<QString, SchemaObject> schemaAt(int version)
+{
+    const QString name = QStringLiteral("kivaro-own-schema");
+    QMap<QString, SchemaObject> objects;
+    {
+        QSqlDatabase scratch = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        scratch.setDatabaseName(QStringLiteral(":memory:"));
+        if (!scratch.open())
+            throw DatabaseError(Connection::messageOf(scratch.lastError()));
+        createAt(scratch, version);
+        objects = schemaObjects(scratch);
+        scratch.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    return objects;
+}
+
+const QMap<QString, SchemaObject>& ownSchema(int version)
+{
+    static const std::vector<QMap<QString, SchemaObject>> all = [] {
+        std::vector<QMap<QString, SchemaObject>> schemas;
+        for (int version = 0; version <= CurrentVersion; ++version)
+            schemas.push_back(schemaAt(version));
+        return schemas;
     }();
-    return own;
+    return all.at(size_t(version));
 }
 
 // SQLite keeps these of its own accord (ANALYZE's statistics); they change no row.
@@ -225,14 +257,22 @@ QString describe(const SchemaObject& object)
 
 QStringList deviationsOf(QSqlDatabase& db)
 {
-    const QMap<QString, SchemaObject>& own = ownSchema();
     const QMap<QString, SchemaObject> found = schemaObjects(db);
     if (found.isEmpty())
         return {};
+    const int version = versionOf(db);
+    if (version < 0 || version > CurrentVersion)
+        return {QStringLiteral("the schema of a newer Kivaro (version %1; this program knows "
+                               "versions up to %2), which it never changes")
+                    .arg(version)
+                    .arg(CurrentVersion)};
+    const QMap<QString, SchemaObject>& own = ownSchema(version);
     QStringList deviations;
     for (const SchemaObject& expected : own)
         if (!found.contains(expected.name.toLower()))
-            deviations << QStringLiteral("table %1 is missing").arg(expected.name);
+            deviations << (expected.type == QLatin1String("table")
+                               ? QStringLiteral("table %1 is missing").arg(expected.name)
+                               : describe(expected) + QStringLiteral(" is missing"));
     for (const SchemaObject& object : found) {
         const auto expected = own.constFind(object.name.toLower());
         if (expected == own.cend()) {
@@ -242,7 +282,16 @@ QStringList deviationsOf(QSqlDatabase& db)
             deviations << QStringLiteral("%1 in place of the table %2")
                               .arg(describe(object), expected->name);
         } else if (expected->sql != object.sql) {
-            deviations << tableDifference(db, table(expected->name));
+            deviations << (expected->type == QLatin1String("table") &&
+                                   tables().end() !=
+                                       std::find_if(tables().begin(), tables().end(),
+                                                    [&](const Table& t) {
+                                                        return t.name.compare(
+                                                                   expected->name,
+                                                                   Qt::CaseInsensitive) == 0;
+                                                    })
+                               ? tableDifference(db, table(expected->name))
+                               : QStringLiteral("%1 differs from Kivaro's").arg(describe(object)));
         }
     }
     return deviations;
@@ -283,16 +332,98 @@ void create(QSqlDatabase& db)
 {
     if (!db.transaction())
         throw DatabaseError(Connection::messageOf(db.lastError()));
-    QSqlQuery query(db);
-    for (const Table& table : tables()) {
-        if (!query.exec(createTableSql(table))) {
-            const QString message = Connection::messageOf(query.lastError());
-            db.rollback();
-            throw DatabaseError(message);
-        }
+    try {
+        createAt(db, CurrentVersion);
+    } catch (const DatabaseError&) {
+        db.rollback();
+        throw;
     }
     if (!db.commit())
         throw DatabaseError(Connection::messageOf(db.lastError()));
+}
+
+int versionOf(QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
+        throw DatabaseError(Connection::messageOf(query.lastError()));
+    return query.value(0).toInt();
+}
+
+bool holdsNothing(QSqlDatabase& db)
+{
+    return schemaObjects(db).isEmpty();
+}
+
+QStringList upgradeStatements(int fromVersion)
+{
+    switch (fromVersion) {
+    case 0:
+        return {
+            QStringLiteral(
+                "CREATE TABLE \"History\" (\n"
+                "  \"HistoryID\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                "  \"ChangedAt\" TEXT NOT NULL CONSTRAINT \"ChangedAt is not a date\" CHECK "
+                "(\"ChangedAt\" GLOB "
+                "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'),\n"
+                "  \"ChangedBy\" TEXT NOT NULL,\n"
+                "  \"TableName\" TEXT NOT NULL,\n"
+                "  \"RecordID\" INTEGER NOT NULL,\n"
+                "  \"Action\" TEXT NOT NULL,\n"
+                "  \"ColumnName\" TEXT,\n"
+                "  \"Before\",\n"
+                "  \"After\",\n"
+                "  \"ArchiveID\" INTEGER\n"
+                ")"),
+            QStringLiteral(
+                "CREATE INDEX \"HistoryOfRecord\" ON \"History\" (\"TableName\", \"RecordID\")"),
+            QStringLiteral("CREATE TRIGGER \"HistoryIsNeverChanged\" BEFORE UPDATE ON \"History\" "
+                           "BEGIN SELECT RAISE(ABORT, 'The change history is only ever added to'); "
+                           "END"),
+            QStringLiteral("CREATE TRIGGER \"HistoryIsNeverRemoved\" BEFORE DELETE ON \"History\" "
+                           "BEGIN SELECT RAISE(ABORT, 'The change history is only ever added to'); "
+                           "END"),
+        };
+    default:
+        return {};
+    }
+}
+
+void upgrade(const QString& path)
+{
+    const QString name = QStringLiteral("kivaro-upgrade");
+    const auto release = qScopeGuard([&] { QSqlDatabase::removeDatabase(name); });
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+    const auto closing = qScopeGuard([&] {
+        db.close();
+        db = QSqlDatabase();
+    });
+    db.setDatabaseName(path);
+    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
+    if (!QFileInfo(path).isFile() || !db.open())
+        throw DatabaseError(QStringLiteral("Cannot open the register database \"%1\"").arg(path));
+    const QStringList deviations = deviationsOf(db);
+    if (!deviations.isEmpty())
+        throw DatabaseError(QStringLiteral("The register database \"%1\" is not as Kivaro made "
+                                           "it and was not upgraded: it holds %2")
+                                .arg(path, deviations.first()));
+    const int version = versionOf(db);
+    if (version >= CurrentVersion || holdsNothing(db))
+        return;
+    if (!db.transaction())
+        throw DatabaseError(Connection::messageOf(db.lastError()));
+    try {
+        QStringList statements;
+        for (int from = version; from < CurrentVersion; ++from)
+            statements << upgradeStatements(from);
+        statements << QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion);
+        execAll(db, statements);
+        if (!db.commit())
+            throw DatabaseError(Connection::messageOf(db.lastError()));
+    } catch (const DatabaseError&) {
+        db.rollback();
+        throw;
+    }
 }
 
 } // namespace Schema

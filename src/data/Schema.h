@@ -39,14 +39,28 @@ const std::vector<Table>& tables();
 const Table& table(const QString& name);
 
 QString createTableSql(const Table& table);
-// Creates every table in an empty database, in one transaction; throws DatabaseError.
+// Creates every table in an empty database, in one transaction, at the current version; throws
+// DatabaseError.
 void create(QSqlDatabase& db);
 
-// Where the database's schema is not exactly the one create() makes: a missing or altered table,
+// The schema's version, kept in the file (PRAGMA user_version). Version 0 is the first register:
+// the six tables. Version 1 adds the change history (table History, only ever appended to).
+constexpr int CurrentVersion = 1;
+int versionOf(QSqlDatabase& db);
+// True for a database without any table: a register still to be created.
+bool holdsNothing(QSqlDatabase& db);
+// The statements that bring a register of the version before into this one, in order.
+QStringList upgradeStatements(int fromVersion);
+// Brings the database at path up to the current version in one transaction, after checking that
+// it is exactly a register of its older version. Throws DatabaseError; then nothing has changed.
+void upgrade(const QString& path);
+
+// Where the database's schema is not exactly the one create() makes (or, for a register of an
+// older version, the one that version had): a missing or altered table,
 // and every trigger, view, index or table the program did not create, each named, e.g.
 // "trigger \"wipe\" on Deletions". Empty for a register of this program, and for a database that
 // holds nothing yet (a register still to be created). Throws DatabaseError when the schema cannot
-// be read.
+// be read. A version newer than this program's is itself a deviation, named as such.
 QStringList deviationsOf(QSqlDatabase& db);
 
 } // namespace Schema

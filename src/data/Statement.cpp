@@ -82,6 +82,11 @@ void Statement::bindBoolean(const QString& name, bool value)
     bind(name, value ? 1 : 0);
 }
 
+void Statement::bindValue(const QString& name, const QVariant& value)
+{
+    bind(name, value);
+}
+
 QSqlQuery Statement::run()
 {
     QSqlDatabase db = m_connection.database();

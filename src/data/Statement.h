@@ -42,6 +42,8 @@ public:
     void bindInteger(const QString& name, qint64 value);
     void bindDateTime(const QString& name, const QDateTime& value);
     void bindBoolean(const QString& name, bool value);
+    // A value as it was read from the register, of whatever type (the history's before and after).
+    void bindValue(const QString& name, const QVariant& value);
 
     void open();
     void close();
