@@ -1,6 +1,7 @@
 #include "Dialogs.h"
 #include "ErrorHandler.h"
 #include "Look.h"
+#include "RegisterOpening.h"
 #include "uDataModule.h"
 #include "uDeletedMembers.h"
 #include "uLib.h"
@@ -16,7 +17,7 @@ int main(int argc, char** argv)
 
     TDM dataModule;
     DM = &dataModule;
-    runGuarded([] { DM->OnCreate(GetRegistryValue); });
+    runGuarded([] { openRegisterAtStartUp(*DM, GetRegistryValue); });
 
     TfrmMainForm mainForm;
     frmMainForm = &mainForm;

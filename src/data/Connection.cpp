@@ -104,7 +104,7 @@ DatabaseError Connection::failure(const QSqlError& error, Access access) const
     bool known = false;
     const int code = error.nativeErrorCode().toInt(&known);
     const int primary = code & 0xff;
-    const QString outcome = access == Access::Write
+    const QString outcome = access == Access::Write || m_writing
                                 ? QStringLiteral("nothing was saved")
                                 : QStringLiteral("it could not be read just now");
     QString what;
@@ -253,6 +253,7 @@ void Connection::startTransaction()
     endWait();
     if (!started)
         throw failure(db.lastError(), Access::Write);
+    m_writing = true;
 }
 
 void Connection::commit()
@@ -262,10 +263,12 @@ void Connection::commit()
     endWait();
     if (!committed)
         throw failure(db.lastError(), Access::Write);
+    m_writing = false;
 }
 
 void Connection::rollback()
 {
+    m_writing = false;
     if (isConnected())
         database().rollback();
 }

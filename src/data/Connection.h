@@ -53,4 +53,5 @@ private:
 
     QString m_name;
     QString m_path;
+    bool m_writing = false; // within a transaction: whatever fails, nothing was saved
 };

@@ -125,7 +125,12 @@ int joinAsMember(TDM& dm, int nonMemberId, const QDate& today)
 
 bool removalIsInHistory(TDM& dm, int deletionId)
 {
-    return removalOf(dm, deletionId).id != 0;
+    return removedMemberOf(dm, deletionId) != 0;
+}
+
+qint64 removedMemberOf(TDM& dm, int deletionId)
+{
+    return removalOf(dm, deletionId).id;
 }
 
 int restoreMember(TDM& dm, int deletionId)

@@ -15,6 +15,9 @@ int joinAsMember(TDM& dm, int nonMemberId, const QDate& today);
 // Whether the history holds the whole row of the archived member (removed since the history
 // exists); otherwise only the archive's ten columns can come back.
 bool removalIsInHistory(TDM& dm, int deletionId);
+// The identifier the archived member had, as the removal's history names it; 0 when it was
+// removed before the history existed.
+qint64 removedMemberOf(TDM& dm, int deletionId);
 // Brings the archived member back under the old identifier, every column as it stood at the
 // removal (or the archive's columns), and removes the archive row, with its history entries, in
 // one transaction. Returns the member's identifier. Throws DatabaseError (an identifier in use is

@@ -173,8 +173,21 @@ void RegisterTrustTest::lockedRegisterRefusesWriteAndRead()
     } catch (const DatabaseError& e) {
         read = e.message();
     }
+    // A read that a write's transaction needs first: still nothing was saved.
+    QString readForWrite;
+    try {
+        dm.inTransaction([&] {
+            dm.FDGetMembers.setSql(QStringLiteral("select * from KivMaster"));
+            dm.FDGetMembers.open();
+        });
+    } catch (const DatabaseError& e) {
+        readForWrite = e.message();
+    }
     reg.exec(QStringLiteral("COMMIT"));
     Connection::setWaitIndicator({});
+    QVERIFY2(readForWrite.startsWith(
+                 QStringLiteral("Another program is writing the register; nothing was saved.")),
+             qPrintable(readForWrite));
     QVERIFY2(write.startsWith(
                  QStringLiteral("Another program is writing the register; nothing was saved.")),
              qPrintable(write));
@@ -182,7 +195,7 @@ void RegisterTrustTest::lockedRegisterRefusesWriteAndRead()
                                             "not be read just now.")),
              qPrintable(read));
     // The wait cursor came and went for each refused statement.
-    QCOMPARE(waits, (QList<bool>{true, false, true, false}));
+    QCOMPARE(waits, (QList<bool>{true, false, true, false, true, false}));
     // Once the lock is gone the same connection writes again.
     insertMember(dm, QStringLiteral("Later"));
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 2);

@@ -1,6 +1,8 @@
 #include "AdminRun.h"
 
 #include "AdminCommands.h"
+#include "NewRegister.h"
+#include "RegisterSettings.h"
 #include "Schema.h"
 #include "TestRegister.h"
 
@@ -8,6 +10,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QSqlDatabase>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <QTest>
@@ -75,4 +78,41 @@ QByteArray readFile(const QString& path)
     if (!file.open(QIODevice::ReadOnly))
         return {};
     return file.readAll();
+}
+
+TPermissions writeOlderRegister(const QString& dir)
+{
+    const RegisterLayout layout(dir);
+    for (const QString& folder : {layout.databaseFolder, layout.documents})
+        QDir().mkpath(folder);
+    QStringList statements;
+    for (const Schema::Table& table : Schema::tables())
+        statements << Schema::createTableSql(table);
+    statements << QStringLiteral("PRAGMA user_version = 0")
+               << QStringLiteral("INSERT INTO KivMaster (LastName, Firstname, GeneralNotes, "
+                                 "JoinKiv, Certificate) VALUES ('Fenwick', 'Ada', 'Line one\nline "
+                                 "\"two\"', '1998-03-01T00:00:00', 17)")
+               << QStringLiteral("INSERT INTO KivMaster (LastName, Firstname, Cards) VALUES "
+                                 "('=Ashford', '', 1)")
+               << QStringLiteral("INSERT INTO Deletions (Lastname, DateDeleted) VALUES "
+                                 "('Brook', '2021-03-08T14:20:00')")
+               << QStringLiteral("INSERT INTO NonMembers (Last) VALUES ('Carrow')")
+               << QStringLiteral(
+                      "INSERT INTO Documents (ID, Document_Name) VALUES (1, 'card.pdf')");
+    const QString name = QStringLiteral("older-register");
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+        db.setDatabaseName(layout.databaseFile);
+        if (!db.open())
+            qFatal("cannot create %s", qPrintable(layout.databaseFile));
+        for (const QString& sql : std::as_const(statements)) {
+            QSqlQuery query(db);
+            if (!query.exec(sql))
+                qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        }
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(name);
+    RegisterSettings::write(layout.settings());
+    return layout.settings();
 }

@@ -5,6 +5,8 @@
 #include <QStringList>
 #include <QVariantMap>
 
+struct TPermissions;
+
 // What one run of kivaro-admin's entry function printed and returned.
 struct AdminRun
 {
@@ -24,3 +26,8 @@ QStringList entriesUnder(const QString& folder);
 
 void writeFile(const QString& path, const QByteArray& content);
 QByteArray readFile(const QString& path);
+
+// A register as Kivaro made it before its schema had a version (the six tables, version 0), laid
+// out under dir as init lays it out, holding members, an archive row, a non-member and a document
+// row; the settings point at it.
+TPermissions writeOlderRegister(const QString& dir);

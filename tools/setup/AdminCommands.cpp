@@ -6,16 +6,19 @@
 #include "CsvExport.h"
 #include "DatabaseError.h"
 #include "DemoRegister.h"
+#include "HistoryCsv.h"
 #include "NewRegister.h"
 #include "OwnerOnly.h"
 #include "RegisterCheck.h"
 #include "RegisterSettings.h"
 #include "ReportCommand.h"
 #include "ReportError.h"
+#include "Schema.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <QTextStream>
 
 namespace {
@@ -109,10 +112,8 @@ int runImportAccess(const CommandLine& line, QTextStream& out, QTextStream&)
     return 0;
 }
 
-int runBackup(const CommandLine& line, QTextStream& out, QTextStream&)
+void printBackup(QTextStream& out, const BackupReport& report)
 {
-    const int keep = line.positiveNumber(QStringLiteral("keep"), 10);
-    const BackupReport report = backupRegister(RegisterSettings::read(), keep);
     printLeftovers(out, report.leftoversRemoved);
     out << "Backup written to " << QDir::toNativeSeparators(report.folder)
         << " (integrity check passed)\n";
@@ -122,6 +123,27 @@ int runBackup(const CommandLine& line, QTextStream& out, QTextStream&)
         out << "Documents copied: " << report.documents << '\n';
     for (const QString& removed : report.removed)
         out << "Removed the old backup " << removed << '\n';
+}
+
+int runBackup(const CommandLine& line, QTextStream& out, QTextStream&)
+{
+    const int keep = line.positiveNumber(QStringLiteral("keep"), defaultBackupsKept);
+    printBackup(out, backupRegister(RegisterSettings::read(), keep));
+    return 0;
+}
+
+int runUpgrade(const CommandLine&, QTextStream& out, QTextStream&)
+{
+    const TPermissions settings = RegisterSettings::read();
+    const UpgradeReport report = upgradeRegister(settings);
+    if (!report.upgraded) {
+        out << "The register " << settings.DataPath << " is of version " << report.fromVersion
+            << ", the current one; nothing was changed.\n";
+        return 0;
+    }
+    printBackup(out, report.backup);
+    out << "Upgraded the register " << settings.DataPath << " from version " << report.fromVersion
+        << " to version " << Schema::CurrentVersion << ".\n";
     return 0;
 }
 
@@ -135,6 +157,8 @@ int runRestore(const CommandLine& line, QTextStream& out, QTextStream&)
     if (!report.keptAside.isEmpty())
         out << "The register as it was is kept in " << QDir::toNativeSeparators(report.keptAside)
             << '\n';
+    if (report.version < Schema::CurrentVersion)
+        out << "It is " << olderVersionNote(report.version) << ".\n";
     out << "Documents brought back: " << report.documentsAdded << '\n';
     for (const QString& file : report.documentsDiffering)
         out << "Left as it is (differs from the backup's copy): " << file << '\n';
@@ -150,6 +174,29 @@ int runExportCsv(const CommandLine& line, QTextStream& out, QTextStream&)
     out << "Exported to " << QDir::toNativeSeparators(QFileInfo(folder).absoluteFilePath())
         << ":\n";
     printRowCounts(out, rows);
+    return 0;
+}
+
+QDate sinceOf(const CommandLine& line)
+{
+    const QString given = line.value(QStringLiteral("since"));
+    static const QRegularExpression isoDay(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QDate day = QDate::fromString(given, Qt::ISODate);
+    if (!isoDay.match(given).hasMatch() || !day.isValid())
+        throw UsageError(
+            QStringLiteral("--since needs a day as YYYY-MM-DD, not \"%1\"").arg(given));
+    return day;
+}
+
+int runHistory(const CommandLine& line, QTextStream& out, QTextStream&)
+{
+    HistoryFilter filter;
+    if (line.isSet(QStringLiteral("member")))
+        filter.member = line.positiveNumber(QStringLiteral("member"), 0);
+    if (line.isSet(QStringLiteral("since")))
+        filter.since = sinceOf(line);
+    out << historyCsv(RegisterSettings::read(), filter,
+                      line.isSet(QStringLiteral("raw")) ? CsvValues::Raw : CsvValues::Neutralised);
     return 0;
 }
 
@@ -203,12 +250,21 @@ int runCheck(const CommandLine& line, QTextStream& out, QTextStream& in)
     const TPermissions settings = RegisterSettings::read();
     const CheckReport report = checkRegister(settings);
     out << "Register " << settings.DataPath << '\n';
+    if (report.newer()) {
+        printFindings(out, QStringLiteral("Not for this Kivaro"), report.damage);
+        return 1;
+    }
     if (report.damaged()) {
         printFindings(out, QStringLiteral("DAMAGED"), report.damage);
         out << "Restore the newest sound backup with kivaro-admin restore.\n";
         return 1;
     }
     out << "Integrity: ok\n";
+    if (report.older()) {
+        out << "Version: " << olderVersionNote(report.version) << '\n'
+            << "Its documents and certificates are looked over once it is upgraded.\n";
+        return 0;
+    }
     printFindings(out, QStringLiteral("Documents rows whose file is missing"),
                   report.missingDocuments);
     printFindings(out, QStringLiteral("Files in the documents folder that no row names"),
@@ -307,7 +363,8 @@ std::vector<AdminCommand> buildCommands()
                         "readable by their owner only, checks the copy, then removes the oldest "
                         "backups beyond --keep; the copies kept aside by restore count among them. "
                         "Partial backups (Backups/.partial-*) that an interrupted run left are "
-                        "removed once nothing has written them for an hour."),
+                        "removed once nothing has written them for an hour. A register made by a "
+                        "newer Kivaro is refused."),
          {QCommandLineOption(QStringLiteral("keep"),
                              QStringLiteral("How many backups to keep (default 10)."),
                              QStringLiteral("N"))},
@@ -324,18 +381,33 @@ std::vector<AdminCommand> buildCommands()
              "waits and is never lost. Refused while the register is being written. "
              "Documents of the backup missing from the documents folder are copied "
              "back; none is replaced. Partial copies that an interrupted run left are "
-             "removed once nothing has written them for an hour."),
+             "removed once nothing has written them for an hour.\n"
+             "A backup made by an older Kivaro is put in place as it is, and said so: Kivaro "
+             "offers to upgrade it when it opens it, kivaro-admin upgrade brings it up at once. "
+             "A backup made by a newer Kivaro is refused."),
          {},
          runRestore},
+        {QStringLiteral("upgrade"),
+         {},
+         QStringLiteral("Bring a register made by an older Kivaro up to this version."),
+         QStringLiteral("First backs the register up exactly as kivaro-admin backup does (a "
+                        "checked copy in the Backups folder; the newest 10 backups are kept), "
+                        "then brings its schema up to this version in one transaction; every row "
+                        "is kept. A register of this version is left as it is. One made by a "
+                        "newer Kivaro, or not exactly as an older Kivaro made it, is refused and "
+                        "left as it is. Kivaro offers the same when it opens an older register."),
+         {},
+         runUpgrade},
         {QStringLiteral("export-csv"),
          {QStringLiteral("DIR")},
-         QStringLiteral("Write each table of the register to DIR/<table>.csv."),
+         QStringLiteral("Write each table of the register and its history to DIR/<table>.csv."),
          QStringLiteral("UTF-8 with a byte-order mark, RFC 4180 quoting, a header row, ISO dates, "
                         "CRLF line ends. Texts are always quoted, so that an empty text differs "
                         "from no value. A text beginning with =, +, -, @, a tab or a carriage "
                         "return gets an apostrophe before it, so that a spreadsheet shows it "
-                        "instead of running it as a formula (--raw leaves it out). The files are "
-                        "readable by their owner only."),
+                        "instead of running it as a formula (--raw leaves it out). The change "
+                        "history goes to History.csv, its before and after values as texts. The "
+                        "files are readable by their owner only."),
          {forceOption(QStringLiteral("Replace CSV files that already exist.")),
           QCommandLineOption(QStringLiteral("raw"),
                              QStringLiteral("Write every value exactly as stored, without the "
@@ -349,13 +421,36 @@ std::vector<AdminCommand> buildCommands()
                         "file is missing, files in the documents folder that no row names, "
                         "temporary copies left by an attach that never finished, and certificate "
                         "numbers held by more than one member. Changes nothing, unless --repair "
-                        "is given."),
+                        "is given.\n"
+                        "A register made by an older Kivaro is named with its version (exit code "
+                        "0): kivaro-admin upgrade brings it up, and its documents and certificates "
+                        "are looked over once it is. One made by a newer Kivaro is refused (exit "
+                        "code 1)."),
          {QCommandLineOption(QStringLiteral("repair"),
                              QStringLiteral("Remove the files that no row names and the leftover "
                                             "temporary copies, after asking.")),
           QCommandLineOption(QStringLiteral("yes"),
                              QStringLiteral("With --repair: remove without asking."))},
          runCheck},
+        {QStringLiteral("history"),
+         {},
+         QStringLiteral("Print the register's change history as CSV."),
+         QStringLiteral("Prints the entries of the change history, newest first, as CSV: a header "
+                        "row, then when (local date and time), who, table, record (its "
+                        "identifier), action (add, change, remove, restore, mark, unmark, attach "
+                        "or detach), column, before, after and archive (the Deletions row of a "
+                        "removal). The same rules as export-csv, without the byte-order mark."),
+         {QCommandLineOption(QStringLiteral("member"),
+                             QStringLiteral("Only the entries of this member and of its "
+                                            "documents."),
+                             QStringLiteral("ID")),
+          QCommandLineOption(QStringLiteral("since"),
+                             QStringLiteral("Only the entries from this day (YYYY-MM-DD) on."),
+                             QStringLiteral("DATE")),
+          QCommandLineOption(QStringLiteral("raw"),
+                             QStringLiteral("Write every value exactly as stored, without the "
+                                            "apostrophe."))},
+         runHistory},
         {QStringLiteral("report"),
          {QStringLiteral("NAME"), QStringLiteral("OUT.pdf")},
          QStringLiteral("Write one printout of the register to a PDF file."),
@@ -563,6 +658,9 @@ int runAdmin(const QStringList& arguments, QTextStream& in, QTextStream& out, QT
         code = 2;
     } catch (const CommandError& e) {
         err << programName << ": " << oneLine(e.message()) << '\n';
+    } catch (const OlderRegisterError& e) {
+        err << programName << ": " << oneLine(e.message()) << "; " << programName
+            << " upgrade brings it up\n";
     } catch (const DatabaseError& e) {
         err << programName << ": " << oneLine(e.message()) << '\n';
     }

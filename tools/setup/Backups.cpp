@@ -6,6 +6,7 @@
 #include "NewRegister.h"
 #include "OwnerOnly.h"
 #include "RegisterCheck.h"
+#include "Schema.h"
 #include "SqliteFile.h"
 
 #include <algorithm>
@@ -192,12 +193,16 @@ void refuseUnsound(const QString& copy, const QString& backup)
         throw CommandError(QStringLiteral("The backup %1 is damaged (%2); nothing was changed")
                                .arg(QDir::toNativeSeparators(backup), problems.first()));
     try {
+        refuseNewerVersion(copy,
+                           QStringLiteral("The backup %1").arg(QDir::toNativeSeparators(backup)));
         if (const QStringList foreign = schemaDeviationsOf(copy); !foreign.isEmpty())
             throw CommandError(
                 QStringLiteral("The backup %1 is not a Kivaro register as Kivaro "
                                "makes it (%2); nothing was changed")
                     .arg(QDir::toNativeSeparators(backup), foreign.join(QStringLiteral("; "))));
-        openAsTheProgramDoes(copy);
+        // An older register is exactly its version's; the program opens it once upgraded.
+        if (schemaVersionOf(copy) == Schema::CurrentVersion)
+            openAsTheProgramDoes(copy);
     } catch (const DatabaseError& e) {
         throw CommandError(QStringLiteral("The backup %1 is not a Kivaro register (%2); nothing "
                                           "was changed")
@@ -315,6 +320,8 @@ BackupReport backupRegister(const TPermissions& settings, int keep)
     const QStringList leftovers = removeStalePartialFolders(settings.Backups);
     BackupReport report = writeBackupFolder(settings, backupName(), [&](const QString& target) {
         checkedOnlineCopy(registerFile, target);
+        refuseNewerVersion(
+            target, QStringLiteral("The register %1").arg(QDir::toNativeSeparators(registerFile)));
     });
     report.leftoversRemoved = leftovers;
     report.removed = removeOldBackups(settings.Backups, keep);
@@ -331,10 +338,37 @@ RestoreReport restoreRegister(const TPermissions& settings, const QString& backu
         removeStalePartialFiles(registerFile) + removeStalePartialFolders(settings.Backups);
     NewPaths created; // only ever the checked copy, gone once it has served
     const QString copy = checkedCopy(source.database, registerFile, created);
+    report.version = schemaVersionOf(copy);
     if (QFileInfo::exists(registerFile))
         report.keptAside = replaceRegister(settings, registerFile, copy, beforeReplacing);
     else
         renameNew(copy, registerFile);
     restoreDocuments(source.documents, QDir::fromNativeSeparators(settings.Documents), report);
+    return report;
+}
+
+UpgradeReport upgradeRegister(const TPermissions& settings)
+{
+    const QString registerFile = sqliteRegisterFile(settings);
+    if (const QString problem = registerFileProblem(registerFile); !problem.isEmpty())
+        throw CommandError(problem);
+    const QString shown =
+        QStringLiteral("The register %1").arg(QDir::toNativeSeparators(registerFile));
+    refuseNewerVersion(registerFile, shown);
+    UpgradeReport report;
+    report.fromVersion = schemaVersionOf(registerFile);
+    if (report.fromVersion == Schema::CurrentVersion)
+        return report;
+    // Checked before the backup, so that a register nobody may upgrade leaves no backup behind.
+    if (const QStringList foreign = schemaDeviationsOf(registerFile); !foreign.isEmpty())
+        throw CommandError(QStringLiteral("%1 is not as Kivaro made it (%2); nothing was changed")
+                               .arg(shown, foreign.join(QStringLiteral("; "))));
+    if (settings.Backups.isEmpty())
+        throw CommandError(QStringLiteral("No Backups folder is set, so no backup can be made "
+                                          "first; %1 was not changed")
+                               .arg(QDir::toNativeSeparators(registerFile)));
+    report.backup = backupRegister(settings, defaultBackupsKept);
+    Schema::upgrade(registerFile);
+    report.upgraded = true;
     return report;
 }

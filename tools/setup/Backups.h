@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Schema.h"
 #include "uDataModule.h"
 
 #include <functional>
@@ -18,7 +19,11 @@ struct BackupReport
 // running, and Documents, a copy of the documents folder. The copy must pass the integrity check.
 // Then removes all but the newest keep backups of that kind, the copies kept aside by restores
 // included. Partial backups that a killed run left are removed first.
+// A register made by a newer Kivaro is refused, naming its version.
 BackupReport backupRegister(const TPermissions& settings, int keep);
+
+// How many backups backupRegister keeps unless told otherwise.
+constexpr int defaultBackupsKept = 10;
 
 struct RestoreReport
 {
@@ -26,13 +31,30 @@ struct RestoreReport
     int documentsAdded = 0;
     QStringList documentsDiffering; // in the backup and in the folder, not the same: left alone
     QStringList leftoversRemoved;   // partial copies of runs that were killed
+    int version = Schema::CurrentVersion; // of the register now in place; older: to be upgraded
 };
 
 // Puts a backup (a backup folder, or a database file) in place of the register named by the
 // settings, once the backup passed the integrity check and its schema is exactly the program's
 // own. The register as it was is first kept as a backup of its own, under the same lock as its
 // replacement. Refuses while the register is being written. Documents of the backup missing from
-// the documents folder are copied back; no file there is replaced. beforeReplacing runs once the
-// register is kept aside, right before it is replaced: for tests of a write made at that moment.
+// the documents folder are copied back; no file there is replaced. A backup of an older version
+// is put in place as it is (the program offers to upgrade it); one of a newer version is refused.
+// beforeReplacing runs once the register is kept aside, right before it is replaced: for tests of a
+// write made at that moment.
 RestoreReport restoreRegister(const TPermissions& settings, const QString& backup,
                               const std::function<void()>& beforeReplacing = {});
+
+struct UpgradeReport
+{
+    int fromVersion = Schema::CurrentVersion;
+    bool upgraded = false; // false: the register was of the current version already
+    BackupReport backup;   // made before the upgrade
+};
+
+// Brings the register named by the settings up to the current version: first a checked backup,
+// exactly as backupRegister makes it, then the upgrade in one transaction. A register of the
+// current version is left as it is; one of a newer version, or not exactly a register of its own
+// older version, is refused before anything is written. Throws CommandError or DatabaseError;
+// then the register is as it was (a backup already written stays).
+UpgradeReport upgradeRegister(const TPermissions& settings);

@@ -26,14 +26,6 @@ QString cell(const QVariant& value, Schema::Kind kind, CsvValues values)
                       isText);
 }
 
-QString headerLine(const Schema::Table& table)
-{
-    QStringList names;
-    for (const QString& name : table.columnNames())
-        names << Csv::field(name, false);
-    return names.join(QLatin1Char(',')) + Csv::recordEnd();
-}
-
 // The table's rows in key order, as one CSV text.
 QPair<QString, int> tableCsv(Connection& connection, const Schema::Table& table, CsvValues values)
 {
@@ -44,14 +36,16 @@ QPair<QString, int> tableCsv(Connection& connection, const Schema::Table& table,
                    QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                        .arg(columns.join(QLatin1Char(',')), quotedIdentifier(table.name)));
     rows.open();
-    QString text = QChar(0xFEFF) + headerLine(table);
-    for (int row = 0; row < rows.recordCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < int(table.columns.size()); ++column)
-            cells << cell(rows.value(row, column), table.columns.at(column).kind, values);
-        text += cells.join(QLatin1Char(',')) + Csv::recordEnd();
-    }
-    return {text, rows.recordCount()};
+    return {QChar(0xFEFF) + csvHeader(table.columnNames()) + csvRecords(rows, table, values),
+            rows.recordCount()};
+}
+
+// The six tables and the history, in the order they are written.
+std::vector<Schema::Table> exportedTables()
+{
+    std::vector<Schema::Table> all = Schema::tables();
+    all.push_back(historyTable());
+    return all;
 }
 
 QString targetFile(const QString& folder, const Schema::Table& table)
@@ -91,6 +85,43 @@ void writeFiles(const QStringList& paths, const QStringList& texts, NewPaths& cr
 }
 } // namespace
 
+const Schema::Table& historyTable()
+{
+    using Schema::Kind;
+    static const Schema::Table table{QStringLiteral("History"),
+                                     {{QStringLiteral("HistoryID"), Kind::Identifier},
+                                      {QStringLiteral("ChangedAt"), Kind::DateTime},
+                                      {QStringLiteral("ChangedBy"), Kind::Text},
+                                      {QStringLiteral("TableName"), Kind::Text},
+                                      {QStringLiteral("RecordID"), Kind::Integer},
+                                      {QStringLiteral("Action"), Kind::Text},
+                                      {QStringLiteral("ColumnName"), Kind::Text},
+                                      {QStringLiteral("Before"), Kind::Text},
+                                      {QStringLiteral("After"), Kind::Text},
+                                      {QStringLiteral("ArchiveID"), Kind::Integer}}};
+    return table;
+}
+
+QString csvRecords(const Statement& rows, const Schema::Table& columns, CsvValues values)
+{
+    QString text;
+    for (int row = 0; row < rows.recordCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < int(columns.columns.size()); ++column)
+            cells << cell(rows.value(row, column), columns.columns.at(column).kind, values);
+        text += cells.join(QLatin1Char(',')) + Csv::recordEnd();
+    }
+    return text;
+}
+
+QString csvHeader(const QStringList& names)
+{
+    QStringList fields;
+    for (const QString& name : names)
+        fields << Csv::field(name, false);
+    return fields.join(QLatin1Char(',')) + Csv::recordEnd();
+}
+
 QString neutralisedText(const QString& text)
 {
     static const QString formulaStarts = QStringLiteral("=+-@\t\r");
@@ -103,7 +134,8 @@ QVector<QPair<QString, int>> exportRegister(const TPermissions& settings, const 
                                             bool force, CsvValues values)
 {
     const QString target = QFileInfo(folder).absoluteFilePath();
-    for (const Schema::Table& table : Schema::tables())
+    const std::vector<Schema::Table> tables = exportedTables();
+    for (const Schema::Table& table : tables)
         if (!force && QFileInfo::exists(targetFile(target, table)))
             throw CommandError(QStringLiteral("%1 already exists; add --force to replace it")
                                    .arg(QDir::toNativeSeparators(targetFile(target, table))));
@@ -112,15 +144,15 @@ QVector<QPair<QString, int>> exportRegister(const TPermissions& settings, const 
     connection.connect();
     // Everything is read before anything is written, so that a failed read leaves no half export.
     QVector<QPair<QString, int>> contents;
-    for (const Schema::Table& table : Schema::tables())
+    for (const Schema::Table& table : tables)
         contents << tableCsv(connection, table, values);
     QStringList paths;
     QStringList texts;
     QVector<QPair<QString, int>> written;
-    for (int t = 0; t < int(Schema::tables().size()); ++t) {
-        paths << targetFile(target, Schema::tables().at(t));
+    for (int t = 0; t < int(tables.size()); ++t) {
+        paths << targetFile(target, tables.at(t));
         texts << contents.at(t).first;
-        written.append({Schema::tables().at(t).name, contents.at(t).second});
+        written.append({tables.at(t).name, contents.at(t).second});
     }
     NewPaths created;
     created.makeFolder(target);

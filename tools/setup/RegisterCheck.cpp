@@ -17,29 +17,6 @@
 #include <QUrl>
 
 namespace {
-QStringList databaseDamage(const QString& file)
-{
-    if (const QString problem = registerFileProblem(file); !problem.isEmpty())
-        return {problem};
-    try {
-        if (const QStringList problems =
-                SqliteFile(file, SqliteFile::Mode::ReadOnly).integrityProblems();
-            !problems.isEmpty())
-            return problems;
-        QStringList foreign;
-        for (const QString& deviation : schemaDeviationsOf(file))
-            foreign << QStringLiteral("Not as Kivaro makes it: %1").arg(deviation);
-        if (!foreign.isEmpty())
-            return foreign;
-        openAsTheProgramDoes(file);
-        return {};
-    } catch (const DatabaseError& e) {
-        return {e.message()};
-    } catch (const CommandError& e) {
-        return {e.message()};
-    }
-}
-
 // A read-only connection of its own to a database file, removed again with it.
 class ReadOnlyDatabase
 {
@@ -77,6 +54,35 @@ private:
     QSqlDatabase m_db;
     QString m_failure;
 };
+
+// What is wrong with the database itself; version is set once the schema could be read. A
+// register of an older version is sound as long as its schema is exactly that version's.
+QStringList databaseDamage(const QString& file, int& version)
+{
+    if (const QString problem = registerFileProblem(file); !problem.isEmpty())
+        return {problem};
+    try {
+        if (const QStringList problems =
+                SqliteFile(file, SqliteFile::Mode::ReadOnly).integrityProblems();
+            !problems.isEmpty())
+            return problems;
+        version = schemaVersionOf(file);
+        if (version > Schema::CurrentVersion)
+            return schemaDeviationsOf(file);
+        QStringList foreign;
+        for (const QString& deviation : schemaDeviationsOf(file))
+            foreign << QStringLiteral("Not as Kivaro makes it: %1").arg(deviation);
+        if (!foreign.isEmpty())
+            return foreign;
+        if (version == Schema::CurrentVersion)
+            openAsTheProgramDoes(file);
+        return {};
+    } catch (const DatabaseError& e) {
+        return {e.message()};
+    } catch (const CommandError& e) {
+        return {e.message()};
+    }
+}
 
 // Paths as the file system compares them: Windows ignores case, the others do not.
 QString pathKey(const QString& path)
@@ -167,6 +173,29 @@ QStringList schemaDeviationsOf(const QString& databaseFile)
     return Schema::deviationsOf(file.database());
 }
 
+int schemaVersionOf(const QString& databaseFile)
+{
+    ReadOnlyDatabase file(databaseFile);
+    return Schema::versionOf(file.database());
+}
+
+void refuseNewerVersion(const QString& databaseFile, const QString& shownAs)
+{
+    ReadOnlyDatabase file(databaseFile);
+    if (Schema::versionOf(file.database()) <= Schema::CurrentVersion)
+        return;
+    throw CommandError(
+        QStringLiteral("%1 holds %2; nothing was changed")
+            .arg(shownAs, Schema::deviationsOf(file.database()).join(QStringLiteral("; "))));
+}
+
+QString olderVersionNote(int version)
+{
+    return QStringLiteral("a register of version %1, made by an older Kivaro; kivaro-admin "
+                          "upgrade brings it up (Kivaro offers to when it opens it)")
+        .arg(version);
+}
+
 QString registerFileProblem(const QString& databaseFile)
 {
     const QString native = QDir::toNativeSeparators(databaseFile);
@@ -182,8 +211,8 @@ CheckReport checkRegister(const TPermissions& settings)
 {
     CheckReport report;
     const QString file = QDir::fromNativeSeparators(settings.DataPath);
-    report.damage = databaseDamage(file);
-    if (report.damaged())
+    report.damage = databaseDamage(file, report.version);
+    if (report.damaged() || report.older())
         return report;
     Connection connection;
     connection.setDatabase(file);
@@ -191,4 +220,14 @@ CheckReport checkRegister(const TPermissions& settings)
     findDocumentProblems(connection, settings.Documents, report);
     findSharedCertificates(connection, report);
     return report;
+}
+
+bool CheckReport::newer() const
+{
+    return version > Schema::CurrentVersion;
+}
+
+bool CheckReport::older() const
+{
+    return !damaged() && version >= 0 && version < Schema::CurrentVersion;
 }

@@ -12,12 +12,24 @@ void openAsTheProgramDoes(const QString& databaseFile);
 // named; opened read-only. Throws DatabaseError when the schema cannot be read.
 QStringList schemaDeviationsOf(const QString& databaseFile);
 
+// The version of the database file's schema (Schema::CurrentVersion for a register of this
+// Kivaro); opened read-only. Throws DatabaseError when it cannot be read.
+int schemaVersionOf(const QString& databaseFile);
+
+// Throws CommandError, naming the version, when the database file was made by a newer Kivaro,
+// which this one never changes. shownAs names the file for the message ("The backup ...").
+void refuseNewerVersion(const QString& databaseFile, const QString& shownAs);
+
+// What a register of an older version needs, for the messages of every command that meets one.
+QString olderVersionNote(int version);
+
 // Why the register file cannot be worked on: it does not exist, or is a folder. Empty when it is
 // a file.
 QString registerFileProblem(const QString& databaseFile);
 
 struct CheckReport
 {
+    int version = -1;             // of the schema; -1 when it could not be read
     QStringList damage;           // the database itself: integrity, schema, missing tables
     QStringList missingDocuments; // Documents rows whose file is not there
     QStringList strayFiles;       // files in the documents folder that no row names
@@ -25,6 +37,11 @@ struct CheckReport
     QStringList sharedCertificates;
 
     bool damaged() const { return !damage.isEmpty(); }
+    // Made by a newer Kivaro: damage names the version, and nothing else was looked at.
+    bool newer() const;
+    // Sound, but made by an older Kivaro: the documents and certificates were not looked at, as
+    // the program opens it only once it has been upgraded.
+    bool older() const;
 };
 
 // Looks the register over without changing anything.

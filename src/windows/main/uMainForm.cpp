@@ -3,15 +3,18 @@
 #include "Clock.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
+#include "History.h"
 #include "ListFind.h"
 #include "ListLine.h"
 #include "Look.h"
 #include "Printouts.h"
 #include "PrivateFiles.h"
 #include "RadioGroup.h"
+#include "RecordState.h"
 #include "StatementModel.h"
 #include "uDataModule.h"
 #include "uDeletedMembers.h"
+#include "uHistory.h"
 #include "ui_uMainForm.h"
 #include "uLib.h"
 #include "uNonMembers.h"
@@ -22,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpressionValidator>
@@ -36,6 +40,10 @@ namespace {
 const QString NameOrder = QStringLiteral("order by lastname,firstname");
 const QString KivaroError = QStringLiteral("Kivaro Error: ");
 const QString IncorrectPath = QStringLiteral("Kivaro: Incorrect path");
+const QString MemberTable = QStringLiteral("KivMaster");
+const QString MemberKey = QStringLiteral("ID");
+const QString DocumentsTable = QStringLiteral("Documents");
+const QString DocumentColumn = QStringLiteral("Document_Name");
 
 const QString InsertMember =
     QStringLiteral("Insert into KivMaster (LastName, FirstName, Address, Town, State,Zip, Company, "
@@ -80,6 +88,25 @@ const QString UnmarkNonMembers =
     QStringLiteral("Update KivMaster set cards = :Param1 where Relation = :Param2");
 const QString CountZip = QStringLiteral("select count(zip) as RecCount  from kivmaster where "
                                         "left(zip,2) = :Param1 group by left(zip,2)");
+
+History::Entry entryOf(const QString& table, qint64 record, const QString& action,
+                       const QString& column, const QVariant& before, const QVariant& after)
+{
+    History::Entry entry;
+    entry.table = table;
+    entry.record = record;
+    entry.action = action;
+    entry.column = column;
+    entry.before = before;
+    entry.after = after;
+    return entry;
+}
+
+// A card-mark button changes every member at once: one entry, with how many it marked or cleared.
+void recordCardMarks(const QString& action, int members)
+{
+    History::append(*DM, {entryOf(MemberTable, 0, action, {}, {}, members)});
+}
 
 // The check number as it is saved: 0 unless the box holds a valid number; nothing when the
 // number is too large for its column.
@@ -190,6 +217,9 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
             guarded(this, &TfrmMainForm::BtnAddDocumentClick));
     connect(ui->BtnRemoveDocument, &QPushButton::clicked, this,
             guarded(this, &TfrmMainForm::BtnRemoveDocumentClick));
+    ui->BtnHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    connect(ui->BtnHistory, &QPushButton::clicked, this,
+            guarded(this, &TfrmMainForm::BtnHistoryClick));
     connect(ui->rDBDocumentGrid, &QTableView::doubleClicked, this,
             guarded(this, &TfrmMainForm::OnDblClick));
     connect(Timer1, &QTimer::timeout, this, guarded(this, &TfrmMainForm::OnTimer));
@@ -215,7 +245,7 @@ void TfrmMainForm::setPictures()
     const std::pair<QPushButton*, int> small[] = {
         {ui->BtnAddDocument, 2}, {ui->BtnRemoveDocument, 1}, {ui->BtnDuplicates, 0},
         {ui->Btn11990, 0},       {ui->BtnNonMembers, 0},     {ui->BtnAllNames, 0},
-        {ui->BtnCancelNames, 0}, {ui->ViewDeleteButton, 0}};
+        {ui->BtnCancelNames, 0}, {ui->ViewDeleteButton, 0},  {ui->BtnHistory, 0}};
     for (const auto& [button, picture] : small)
         button->setIcon(Look::smallPicture(picture));
 }
@@ -339,6 +369,7 @@ void TfrmMainForm::GetRecord(int IDNumber)
     query.setSql(QStringLiteral("Select * from KivMaster where ID = :Param1 "));
     query.bindInteger(QStringLiteral("Param1"), IDNumber);
     query.open();
+    LoadedMember.clear();
     if (query.recordCount() > 0) {
         const auto text = [&](const char* column) {
             return query.field(QLatin1String(column)).asString();
@@ -369,6 +400,7 @@ void TfrmMainForm::GetRecord(int IDNumber)
         ui->sedtKivTelephone->setText(text("Phone"));
         ui->sedtEmail->setText(text("EMailAddress"));
         ui->sEdtNotes->setText(text("GeneralNotes"));
+        LoadedMember = RecordState::read(*DM, MemberTable, MemberKey, IDNumber);
     }
     SetButtons(true);
 }
@@ -381,6 +413,7 @@ void TfrmMainForm::SetButtons(bool Flag)
     ui->BtnAdd->setEnabled(!Flag);
     ui->BtnAddDocument->setEnabled(Flag);
     ui->BtnRemoveDocument->setEnabled(Flag);
+    ui->BtnHistory->setEnabled(Flag && CurrentMemberID > 0);
 }
 
 void TfrmMainForm::PrepareDocuments()
@@ -453,6 +486,7 @@ void TfrmMainForm::resetRecordArea()
 {
     clearBoxes();
     CurrentMemberID = 0;
+    LoadedMember.clear();
     PrepareDocuments();
     ui->rDBDocumentGrid->setEnabled(false);
     setPanelsEnabled(false);
@@ -546,12 +580,22 @@ void TfrmMainForm::BtnSaveClick()
     Statement& query = DM->FDActionQuery;
     try {
         DM->inTransaction([&] {
+            const bool known = CurrentMemberID > 0;
+            if (known)
+                RecordState::requireUnchanged(*DM, MemberTable, MemberKey, CurrentMemberID,
+                                              LoadedMember);
             query.setSql(CurrentMemberID == 0 ? InsertMember : UpdateMember);
             bindMemberBoxes(query);
             query.bindInteger(QStringLiteral("Param14"), *checkNumber);
-            if (CurrentMemberID > 0)
+            if (known)
                 query.bindInteger(QStringLiteral("Param22"), CurrentMemberID);
             query.execute();
+            const qint64 id = known ? CurrentMemberID : query.lastInsertId();
+            History::append(
+                *DM, History::differences(MemberTable, id,
+                                          known ? History::Action::Change : History::Action::Add,
+                                          known ? LoadedMember : QVariantMap(),
+                                          RecordState::read(*DM, MemberTable, MemberKey, id)));
         });
     } catch (const DatabaseError& error) {
         // What was typed stays, so that it can be corrected and saved again.
@@ -561,10 +605,10 @@ void TfrmMainForm::BtnSaveClick()
     returnToIdle();
 }
 
-void TfrmMainForm::SetMemberDelete()
+qint64 TfrmMainForm::SetMemberDelete()
 {
     if (CurrentMemberID <= 0)
-        return;
+        return 0;
     Statement& query = DM->FDActionQuery;
     query.setSql(ArchiveMember);
     query.bindText(QStringLiteral("Param1"), ui->sedtFirstName->text());
@@ -579,6 +623,7 @@ void TfrmMainForm::SetMemberDelete()
     query.bindText(QStringLiteral("Param10"), ui->sDeleteReason->text());
     query.bindDateTime(QStringLiteral("Param11"), Clock::now());
     query.execute();
+    return query.lastInsertId();
 }
 
 void TfrmMainForm::BtnDeleteClick()
@@ -604,11 +649,20 @@ void TfrmMainForm::BtnDeleteClick()
     // an archive row, nor listed in both places.
     try {
         DM->inTransaction([&] {
-            SetMemberDelete();
+            RecordState::requireUnchanged(*DM, MemberTable, MemberKey, CurrentMemberID,
+                                          LoadedMember);
+            const QVariantMap removed =
+                RecordState::read(*DM, MemberTable, MemberKey, CurrentMemberID);
+            const qint64 archiveId = SetMemberDelete();
             Statement& query = DM->FDActionQuery;
             query.setSql(DeleteMember);
             query.bindInteger(QStringLiteral("Param1"), CurrentMemberID);
             query.execute();
+            std::vector<History::Entry> entries = History::differences(
+                MemberTable, CurrentMemberID, History::Action::Remove, removed, {});
+            for (History::Entry& entry : entries)
+                entry.archiveId = archiveId;
+            History::append(*DM, std::move(entries));
         });
     } catch (const DatabaseError& error) {
         dialogs().inform(KivaroError + error.message());
@@ -626,11 +680,14 @@ void TfrmMainForm::BtnAllNamesClick()
             query.setSql(MarkAll);
             query.bindBoolean(QStringLiteral("Param1"), true);
             query.execute();
+            const int everyone = query.rowsAffected();
             query.setSql(UnmarkNonMembers);
             query.bindBoolean(QStringLiteral("Param1"), false);
             query.bindText(QStringLiteral("Param2"), QStringLiteral("****"));
             query.execute();
+            recordCardMarks(History::Action::Mark, everyone - query.rowsAffected());
         });
+        keepOwnCardMarks();
     } catch (const DatabaseError& error) {
         dialogs().inform(QStringLiteral("KIVARO Error: ") + error.message());
     }
@@ -645,11 +702,25 @@ void TfrmMainForm::BtnCancelNamesClick()
             query.setSql(MarkAll);
             query.bindBoolean(QStringLiteral("Param1"), false);
             query.execute();
+            recordCardMarks(History::Action::Unmark, query.rowsAffected());
         });
+        keepOwnCardMarks();
     } catch (const DatabaseError& error) {
         dialogs().inform(QStringLiteral("KIVARO Error: ") + error.message());
     }
     PrepareListBox(NameOrder);
+}
+
+// The shown member's card mark was changed here, not by someone else: a later Save of the member
+// must not be refused for it.
+void TfrmMainForm::keepOwnCardMarks()
+{
+    if (CurrentMemberID <= 0 || LoadedMember.isEmpty())
+        return;
+    const QVariantMap now = RecordState::read(*DM, MemberTable, MemberKey, CurrentMemberID);
+    for (auto it = now.cbegin(); it != now.cend(); ++it)
+        if (it.key().compare(QLatin1String("Cards"), Qt::CaseInsensitive) == 0)
+            LoadedMember.insert(it.key(), it.value());
 }
 
 void TfrmMainForm::Btn11990Click()
@@ -694,6 +765,8 @@ void TfrmMainForm::ViewDeleteButtonClick()
     // A fresh window, so that its list holds every member removed up to now.
     TfrmDeletions window(this);
     window.exec();
+    if (window.restoredAny())
+        PrepareListBox(NameOrder);
 }
 
 void TfrmMainForm::BtnPrintClick()
@@ -814,6 +887,8 @@ bool TfrmMainForm::InsertDocuments(const QString& FileName)
             query.bindInteger(QStringLiteral("Param1"), CurrentMemberID);
             query.bindText(QStringLiteral("Param2"), FileName);
             query.execute();
+            History::append(*DM, {entryOf(DocumentsTable, CurrentMemberID, History::Action::Attach,
+                                          DocumentColumn, {}, FileName)});
         });
     } catch (const DatabaseError& error) {
         dialogs().inform(KivaroError + error.message());
@@ -845,12 +920,24 @@ void TfrmMainForm::BtnRemoveDocumentClick()
             query.setSql(DeleteDocument);
             query.bindInteger(QStringLiteral("Param1"), documentId);
             query.execute();
+            History::append(*DM, {entryOf(DocumentsTable, CurrentMemberID, History::Action::Detach,
+                                          DocumentColumn, path, {})});
         });
     } catch (const DatabaseError& error) {
         dialogs().inform(KivaroError + error.message());
         return;
     }
     PrepareDocuments();
+}
+
+void TfrmMainForm::BtnHistoryClick()
+{
+    if (CurrentMemberID <= 0)
+        return;
+    showMemberHistory(this, CurrentMemberID,
+                      QStringLiteral("Member %1 %2 %3")
+                          .arg(CurrentMemberID)
+                          .arg(ui->sedtLastName->text(), ui->sedtFirstName->text()));
 }
 
 // Only a plain document is handed to the desktop: a program, script or launcher would be run.

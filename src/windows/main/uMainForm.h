@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QMainWindow>
+#include <QVariantMap>
 
 #include <initializer_list>
 #include <optional>
@@ -42,7 +43,8 @@ public:
     // Where the file dialog starts: the folder that holds the documents folder setting.
     static QString documentsDialogFolder(const QString& documentsSetting);
     // Writes the archive row of the shown member from the boxes; part of the removal's transaction.
-    void SetMemberDelete();
+    // Returns the archive row's identifier, 0 when no member is shown.
+    qint64 SetMemberDelete();
 
     int currentMemberID() const { return CurrentMemberID; }
 
@@ -74,10 +76,12 @@ private:
     void BtnDuplicatesClick();
     void BtnAddDocumentClick();
     void BtnRemoveDocumentClick();
+    void BtnHistoryClick();
     void OnDblClick();
     int currentDocumentRow() const;
 
     void bindMemberBoxes(Statement& statement) const;
+    void keepOwnCardMarks();
     void clearBoxes();
     void resetRecordArea();
     void returnToIdle();
@@ -94,6 +98,9 @@ private:
 
     Ui::TfrmMainForm* ui;
     int CurrentMemberID = 0;
+    // The shown member's row as it was loaded: a Save or Delete checks that nobody changed it
+    // since.
+    QVariantMap LoadedMember;
     QTimer* Timer1;
     QLabel* versionPanel;
     QLabel* clockPanel;

@@ -4,16 +4,21 @@
 #include "Dialogs.h"
 #include "ListLine.h"
 #include "Look.h"
+#include "Membership.h"
 #include "Printouts.h"
 #include "RegisterList.h"
 #include "uDataModule.h"
+#include "uHistory.h"
+
 #include "ui_uDeletedMembers.h"
+#include <QLineEdit>
 
 TfrmDeletions* frmDeletions = nullptr;
 
 namespace {
 const QString ListSql = QStringLiteral("select * from deletions order by lastname,firstname");
 const QString OneRowSql = QStringLiteral("Select * from deletions where ID = :Param1 ");
+const QString KivaroError = QStringLiteral("Kivaro Error: ");
 } // namespace
 
 TfrmDeletions::TfrmDeletions(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmDeletions)
@@ -31,6 +36,10 @@ TfrmDeletions::TfrmDeletions(QWidget* parent) : QDialog(parent), ui(new Ui::Tfrm
             guarded(this, &TfrmDeletions::BtnPrintClick));
     connect(ui->BtnClose, &QPushButton::clicked, this,
             guarded(this, &TfrmDeletions::BtnCloseClick));
+    connect(ui->BtnRestore, &QPushButton::clicked, this,
+            guarded(this, &TfrmDeletions::BtnRestoreClick));
+    connect(ui->BtnHistory, &QPushButton::clicked, this,
+            guarded(this, &TfrmDeletions::BtnHistoryClick));
     runGuarded([this] { onCreate(); });
 }
 
@@ -52,8 +61,7 @@ void TfrmDeletions::PrepareListBox()
         registers::fillList(*ui->LBMembers, DM->FDDeletedMembers, ListSql,
                             {"id", "Lastname", "Firstname"});
     } catch (const DatabaseError& error) {
-        dialogs().inform(QStringLiteral("Kivaro Error: ") +
-                         listKeptMessage(error.message(), QStringLiteral("list")));
+        dialogs().inform(KivaroError + listKeptMessage(error.message(), QStringLiteral("list")));
     }
 }
 
@@ -93,4 +101,52 @@ void TfrmDeletions::BtnPrintClick()
 void TfrmDeletions::BtnCloseClick()
 {
     close();
+}
+
+void TfrmDeletions::clearBoxes()
+{
+    for (QLineEdit* box : {ui->sedtLastName, ui->sedtFirstName, ui->sedtAddress, ui->sEdtTown,
+                           ui->sedtState, ui->sedtZipCode, ui->sEdtCompany})
+        box->clear();
+    CurrentDeletionID = 0;
+}
+
+void TfrmDeletions::BtnRestoreClick()
+{
+    if (CurrentDeletionID == 0) {
+        dialogs().inform(
+            QStringLiteral("Warning: You must select a DELETED MEMBER prior to restoring them!"));
+        return;
+    }
+    if (!Membership::removalIsInHistory(*DM, CurrentDeletionID) &&
+        !dialogs().confirm(QStringLiteral(
+            "This member was deleted before Kivaro kept a history of changes: only the ten "
+            "columns the archive holds (names, address, town, state, zip code, company and the "
+            "joining dates) can come back; everything else, the beneficiary too, stays empty. "
+            "Restore the member?")))
+        return;
+    try {
+        Membership::restoreMember(*DM, CurrentDeletionID);
+    } catch (const DatabaseError& error) {
+        dialogs().inform(KivaroError + error.message());
+        return;
+    }
+    RestoredAny = true;
+    clearBoxes();
+    PrepareListBox();
+}
+
+void TfrmDeletions::BtnHistoryClick()
+{
+    if (CurrentDeletionID == 0)
+        return;
+    const qint64 memberId = Membership::removedMemberOf(*DM, CurrentDeletionID);
+    if (memberId == 0) {
+        dialogs().inform(QStringLiteral("Kivaro: This member was deleted before Kivaro kept a "
+                                        "history of changes; there is none to show."));
+        return;
+    }
+    showMemberHistory(this, memberId,
+                      QStringLiteral("Deleted member %1 %2")
+                          .arg(ui->sedtLastName->text(), ui->sedtFirstName->text()));
 }

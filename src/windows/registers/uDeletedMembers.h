@@ -6,8 +6,8 @@ namespace Ui {
 class TfrmDeletions;
 }
 
-// The archive of deleted members: list, show and print. It writes nothing; its boxes accept
-// typing only because nothing is ever read back from them.
+// The archive of deleted members: list, show, print, see an archived member's history and bring
+// the member back. Its boxes accept typing only because nothing is ever read back from them.
 class TfrmDeletions : public QDialog
 {
     Q_OBJECT
@@ -21,15 +21,21 @@ public:
     void GetRecord(int IDNumber);
 
     int currentDeletionID() const { return CurrentDeletionID; }
+    // Whether a member came back, so that the opener lists the members again.
+    bool restoredAny() const { return RestoredAny; }
 
 private:
     void onCreate();
     void onNonMemberClick();
     void BtnPrintClick();
     void BtnCloseClick();
+    void BtnRestoreClick();
+    void BtnHistoryClick();
+    void clearBoxes();
 
     Ui::TfrmDeletions* ui;
     int CurrentDeletionID = 0;
+    bool RestoredAny = false;
 };
 
 // The archive window most recently created.

@@ -3,11 +3,13 @@
 #include "Clock.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
+#include "History.h"
 #include "ListFind.h"
 #include "ListLine.h"
 #include "Look.h"
 #include "Membership.h"
 #include "Printouts.h"
+#include "RecordState.h"
 #include "RegisterList.h"
 #include "uDataModule.h"
 #include "ui_uNonMembers.h"
@@ -26,6 +28,8 @@ const QString InsertSql = QStringLiteral(
 const QString DeleteSql = QStringLiteral("Delete from NonMembers where ID = :Param1");
 const QString PrintSql = QStringLiteral("select * from nonMembers order by last,first");
 const QString SystemError = QStringLiteral("SYSTEM Error: ");
+const QString Table = QStringLiteral("NonMembers");
+const QString Key = QStringLiteral("ID");
 } // namespace
 
 TfrmNonMembers::TfrmNonMembers(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmNonMembers)
@@ -108,7 +112,8 @@ void TfrmNonMembers::GetRecord(int IDNumber)
     query.setSql(OneRowSql);
     query.bindInteger(QStringLiteral("Param1"), IDNumber);
     query.open();
-    if (query.recordCount() > 0)
+    LoadedNonMember.clear();
+    if (query.recordCount() > 0) {
         registers::fillBoxes(query, {{ui->sedtLastName, "Last"},
                                      {ui->sedtFirstName, "First"},
                                      {ui->sedtAddress, "Address"},
@@ -116,6 +121,8 @@ void TfrmNonMembers::GetRecord(int IDNumber)
                                      {ui->sedtState, "State"},
                                      {ui->sedtZipCode, "Zip"},
                                      {ui->sEdtCompany, "Company"}});
+        LoadedNonMember = RecordState::read(*DM, Table, Key, IDNumber);
+    }
     SetButtons(true);
 }
 
@@ -133,6 +140,7 @@ void TfrmNonMembers::clearBoxes()
                            ui->sedtState, ui->sedtZipCode, ui->sEdtCompany})
         box->clear();
     CurrentNonMemberID = 0;
+    LoadedNonMember.clear();
 }
 
 bool TfrmNonMembers::ClearFields()
@@ -175,12 +183,21 @@ void TfrmNonMembers::BtnSaveClick()
 {
     try {
         DM->inTransaction([this] {
+            const bool known = CurrentNonMemberID > 0;
+            if (known)
+                RecordState::requireUnchanged(*DM, Table, Key, CurrentNonMemberID, LoadedNonMember);
             Statement& query = DM->FDActionQuery;
             query.setSql(CurrentNonMemberID != 0 ? UpdateSql : InsertSql);
             bindBoxes(query);
-            if (CurrentNonMemberID > 0)
+            if (known)
                 query.bindInteger(QStringLiteral("Param8"), CurrentNonMemberID);
             query.execute();
+            const qint64 id = known ? CurrentNonMemberID : query.lastInsertId();
+            History::append(
+                *DM, History::differences(Table, id,
+                                          known ? History::Action::Change : History::Action::Add,
+                                          known ? LoadedNonMember : QVariantMap(),
+                                          RecordState::read(*DM, Table, Key, id)));
         });
     } catch (const DatabaseError& error) {
         // What was typed stays, so that it can be corrected and saved again.
@@ -202,10 +219,13 @@ void TfrmNonMembers::BtnDeleteClick()
         return;
     try {
         DM->inTransaction([this] {
+            const QVariantMap removed = RecordState::read(*DM, Table, Key, CurrentNonMemberID);
             Statement& query = DM->FDActionQuery;
             query.setSql(DeleteSql);
             query.bindInteger(QStringLiteral("Param1"), CurrentNonMemberID);
             query.execute();
+            History::append(*DM, History::differences(Table, CurrentNonMemberID,
+                                                      History::Action::Remove, removed, {}));
         });
     } catch (const DatabaseError& error) {
         dialogs().inform(SystemError + error.message());

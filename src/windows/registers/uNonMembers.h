@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDialog>
+#include <QVariantMap>
 
 class ListFind;
 class Statement;
@@ -50,6 +51,8 @@ private:
     Ui::TfrmNonMembers* ui;
     ListFind* finder = nullptr;
     int CurrentNonMemberID = 0;
+    // The shown row as it was loaded: a Save checks that nobody changed it since.
+    QVariantMap LoadedNonMember;
     int JoinedMemberID = 0;
 };
 

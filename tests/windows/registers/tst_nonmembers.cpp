@@ -8,6 +8,21 @@
 using Fixture = RegisterFixture<TfrmNonMembers>;
 
 namespace {
+// The non-members' history, oldest first, as "action record column: before > after".
+QStringList history(const TestRegister& reg)
+{
+    QStringList lines;
+    for (const QVariantMap& row : reg.rows(QStringLiteral(
+             "select * from History where TableName = 'NonMembers' order by HistoryID")))
+        lines << QStringLiteral("%1 %2 %3: %4 > %5")
+                     .arg(row.value(QStringLiteral("Action")).toString(),
+                          row.value(QStringLiteral("RecordID")).toString(),
+                          row.value(QStringLiteral("ColumnName")).toString(),
+                          row.value(QStringLiteral("Before")).toString(),
+                          row.value(QStringLiteral("After")).toString());
+    return lines;
+}
+
 const QStringList Columns = {"Last", "First", "Address", "Town", "State", "Zip", "Company"};
 const QStringList Mary = {"Brown", "Mary", "2 Elm St", "Dunvey", "NY", "11990", "Hose Co"};
 const QStringList Walter = {"Adams", "Walter", "9 Oak Rd", "Millbrook", "NY", "12545", "Ladder"};
@@ -69,6 +84,8 @@ private Q_SLOTS:
     void printAfterAddingShowsNewRow();
     void makeMemberAsksAndRefusesCleanly_data();
     void makeMemberAsksAndRefusesCleanly();
+    void writesRecordTheirHistory();
+    void saveOfRowChangedElsewhereIsRefused();
 };
 
 void NonMembersTest::opensWithListAndEmptyBoxes()
@@ -427,6 +444,72 @@ void NonMembersTest::makeMemberAsksAndRefusesCleanly()
     QCOMPARE(stored(f.reg, mary), values);
     QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 0);
     QCOMPARE(f.boxes(), values);
+}
+
+void NonMembersTest::writesRecordTheirHistory()
+{
+    Fixture f;
+    f.open();
+    f.click("BtnAdd");
+    f.type({"Brown", "Mary", "", "Dunvey"});
+    f.click("BtnSave");
+    const int id = f.reg.scalar(QStringLiteral("select ID from NonMembers")).toInt();
+    f.select(id);
+    f.edit("sEdtTown")->setText(QStringLiteral("Hopewell"));
+    f.click("BtnSave");
+    f.select(id);
+    f.dialogs->answers = {true};
+    f.click("BtnDelete");
+    QCOMPARE(count(f.reg), 0);
+    const QString n = QString::number(id);
+    QCOMPARE(
+        history(f.reg),
+        QStringList({"add " + n + " ID:  > " + n, "add " + n + " Last:  > Brown",
+                     "add " + n + " First:  > Mary", "add " + n + " Town:  > Dunvey",
+                     "change " + n + " Town: Dunvey > Hopewell",
+                     "remove " + n + " ID: " + n + " > ", "remove " + n + " Last: Brown > ",
+                     "remove " + n + " First: Mary > ", "remove " + n + " Town: Hopewell > "}));
+    QVERIFY(f.dialogs->texts().filter(QStringLiteral("Error")).isEmpty());
+}
+
+void NonMembersTest::saveOfRowChangedElsewhereIsRefused()
+{
+    Fixture f;
+    const int mary = addNonMember(f.reg, Mary);
+    f.open();
+    f.select(mary);
+    f.type({"Zimmer"});
+    // Another copy of the program changes the town meanwhile, and records it.
+    f.reg.exec(QStringLiteral("update NonMembers set Town = 'Hopewell' where ID = %1").arg(mary));
+    f.reg.insert(QStringLiteral("History"), {{QStringLiteral("ChangedAt"), "2025-03-07T21:00:00"},
+                                             {QStringLiteral("ChangedBy"), "clerk-b"},
+                                             {QStringLiteral("TableName"), "NonMembers"},
+                                             {QStringLiteral("RecordID"), mary},
+                                             {QStringLiteral("Action"), "change"},
+                                             {QStringLiteral("ColumnName"), "Town"},
+                                             {QStringLiteral("Before"), "Dunvey"},
+                                             {QStringLiteral("After"), "Hopewell"}});
+    f.click("BtnSave");
+    const QStringList said = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(said.size(), 1);
+    QVERIFY2(said.first().startsWith(QStringLiteral("SYSTEM Error: ")) &&
+                 said.first().contains(QStringLiteral("clerk-b")),
+             qPrintable(said.first()));
+    QStringList elsewhere = Mary;
+    elsewhere[3] = QStringLiteral("Hopewell");
+    QCOMPARE(stored(f.reg, mary), elsewhere);
+    QStringList typed = Mary;
+    typed[0] = QStringLiteral("Zimmer");
+    QCOMPARE(f.boxes(), typed);
+    QCOMPARE(f.window->currentNonMemberID(), mary);
+    QCOMPARE(history(f.reg).size(), 1);
+    // Shown again, the row saves.
+    f.list()->clearSelection();
+    f.select(mary);
+    f.type({"Zimmer"});
+    f.click("BtnSave");
+    elsewhere[0] = QStringLiteral("Zimmer");
+    QCOMPARE(stored(f.reg, mary), elsewhere);
 }
 
 int main(int argc, char** argv)

@@ -1,0 +1,29 @@
+#include "RegisterOpening.h"
+
+#include "Backups.h"
+#include "DatabaseError.h"
+#include "Dialogs.h"
+
+#include <QDir>
+
+namespace {
+QString upgradeQuestion(const QString& registerFile, int version)
+{
+    return QStringLiteral("The register %1 was made by an older Kivaro (version %2). Upgrade it "
+                          "now? A checked backup is made first.")
+        .arg(QDir::toNativeSeparators(registerFile))
+        .arg(version);
+}
+} // namespace
+
+void openRegisterAtStartUp(TDM& dm, const TDM::SettingReader& readSetting)
+{
+    try {
+        dm.OnCreate(readSetting);
+    } catch (const OlderRegisterError& older) {
+        if (!dialogs().confirm(upgradeQuestion(Permissions.DataPath, older.version())))
+            return;
+        upgradeRegister(Permissions);
+        dm.OnCreate(readSetting);
+    }
+}

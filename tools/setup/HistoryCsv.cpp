@@ -1,0 +1,56 @@
+#include "HistoryCsv.h"
+
+#include "Connection.h"
+#include "Statement.h"
+
+#include <QDir>
+
+namespace {
+// Every column of the history but its key, in its order.
+Schema::Table listedTable()
+{
+    Schema::Table listed = historyTable();
+    listed.columns.erase(listed.columns.begin());
+    return listed;
+}
+
+// The names the listing gives them.
+QStringList listedNames()
+{
+    return {QStringLiteral("when"),   QStringLiteral("who"),    QStringLiteral("table"),
+            QStringLiteral("record"), QStringLiteral("action"), QStringLiteral("column"),
+            QStringLiteral("before"), QStringLiteral("after"),  QStringLiteral("archive")};
+}
+
+QString selectSql(const Schema::Table& listed, const HistoryFilter& filter)
+{
+    QStringList conditions;
+    // A member's documents are entered under the member's identifier.
+    if (filter.member)
+        conditions << QStringLiteral("TableName IN ('KivMaster', 'Documents') AND RecordID = "
+                                     ":member");
+    // Stored as ISO local date and time, which sorts as text.
+    if (filter.since)
+        conditions << QStringLiteral("ChangedAt >= :since");
+    QString sql = QStringLiteral("SELECT %1 FROM History")
+                      .arg(listed.columnNames().join(QStringLiteral(", ")));
+    if (!conditions.isEmpty())
+        sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
+    return sql + QStringLiteral(" ORDER BY HistoryID DESC");
+}
+} // namespace
+
+QString historyCsv(const TPermissions& settings, const HistoryFilter& filter, CsvValues values)
+{
+    Connection connection;
+    connection.setDatabase(QDir::fromNativeSeparators(settings.DataPath));
+    connection.connect();
+    const Schema::Table listed = listedTable();
+    Statement rows(connection, selectSql(listed, filter));
+    if (filter.member)
+        rows.bindInteger(QStringLiteral("member"), *filter.member);
+    if (filter.since)
+        rows.bindText(QStringLiteral("since"), filter.since->toString(Qt::ISODate));
+    rows.open();
+    return csvHeader(listedNames()) + csvRecords(rows, listed, values);
+}
