@@ -6,6 +6,11 @@
 #include "Statement.h"
 #include "uDataModule.h"
 
+#ifdef Q_OS_UNIX
+#include <pwd.h>
+#include <unistd.h>
+#endif
+
 namespace History {
 
 namespace {
@@ -87,6 +92,11 @@ QString currentUser()
         if (!name.isEmpty())
             return name;
     }
+#ifdef Q_OS_UNIX
+    // A session without those variables (a service, su without a login) still has an account.
+    if (const passwd* account = getpwuid(geteuid()))
+        return QString::fromLocal8Bit(account->pw_name);
+#endif
     return QStringLiteral("unknown");
 }
 

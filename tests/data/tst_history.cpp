@@ -89,6 +89,7 @@ private Q_SLOTS:
     void olderRegisterIsUpgradedKeepingEveryRow();
     void newerRegisterIsRefusedAndNeverChanged();
     void differencesAreOnlyTheChangedColumns();
+    void whoIsTheAccountWithoutItsVariables();
     void changedOrRemovedRecordIsNamed();
     void removedMemberComesBackWhole();
     void preHistoryArchiveRowBringsBackItsColumns();
@@ -196,6 +197,26 @@ void HistoryTest::differencesAreOnlyTheChangedColumns()
     QCOMPARE(entries.front().column, QStringLiteral("Town"));
     QCOMPARE(entries.front().before.toString(), QStringLiteral("Dunvey"));
     QCOMPARE(entries.front().after.toString(), QStringLiteral("Millbrook"));
+}
+
+void HistoryTest::whoIsTheAccountWithoutItsVariables()
+{
+    const QString named = History::currentUser();
+    QVERIFY(!named.isEmpty());
+    QByteArray saved[3];
+    const char* variables[] = {"USER", "USERNAME", "LOGNAME"};
+    for (int i = 0; i < 3; ++i) {
+        saved[i] = qgetenv(variables[i]);
+        qunsetenv(variables[i]);
+    }
+    const QString account = History::currentUser();
+    for (int i = 0; i < 3; ++i)
+        if (!saved[i].isNull())
+            qputenv(variables[i], saved[i]);
+#ifdef Q_OS_UNIX
+    QVERIFY(account != QLatin1String("unknown"));
+#endif
+    QVERIFY(!account.isEmpty());
 }
 
 void HistoryTest::changedOrRemovedRecordIsNamed()
