@@ -100,6 +100,19 @@ QString currentUser()
     return QStringLiteral("unknown");
 }
 
+Entry entry(const QString& table, qint64 record, const QString& action, const QString& column,
+            const QVariant& before, const QVariant& after)
+{
+    Entry made;
+    made.table = table;
+    made.record = record;
+    made.action = action;
+    made.column = column;
+    made.before = before;
+    made.after = after;
+    return made;
+}
+
 std::vector<Entry> differences(const QString& table, qint64 record, const QString& action,
                                const QVariantMap& before, const QVariantMap& after)
 {
@@ -107,16 +120,8 @@ std::vector<Entry> differences(const QString& table, qint64 record, const QStrin
     for (const QString& column : columnsOf(table, before, after)) {
         const QVariant was = valueNamed(before, column);
         const QVariant is = valueNamed(after, column);
-        if (sameValue(was, is))
-            continue;
-        Entry entry;
-        entry.table = table;
-        entry.record = record;
-        entry.action = action;
-        entry.column = column;
-        entry.before = was;
-        entry.after = is;
-        entries.push_back(entry);
+        if (!sameValue(was, is))
+            entries.push_back(entry(table, record, action, column, was, is));
     }
     return entries;
 }

@@ -41,6 +41,10 @@ struct Entry
 // Who is writing: the operating system's user name (a server register: the database user).
 QString currentUser();
 
+// One entry, stamped later by append().
+Entry entry(const QString& table, qint64 record, const QString& action, const QString& column,
+            const QVariant& before, const QVariant& after);
+
 // One entry per column whose value differs between the two states of the record (a column
 // missing from a state counts as NULL there; an empty text and NULL are the same).
 std::vector<Entry> differences(const QString& table, qint64 record, const QString& action,

@@ -89,23 +89,10 @@ const QString UnmarkNonMembers =
 const QString CountZip = QStringLiteral("select count(zip) as RecCount  from kivmaster where "
                                         "left(zip,2) = :Param1 group by left(zip,2)");
 
-History::Entry entryOf(const QString& table, qint64 record, const QString& action,
-                       const QString& column, const QVariant& before, const QVariant& after)
-{
-    History::Entry entry;
-    entry.table = table;
-    entry.record = record;
-    entry.action = action;
-    entry.column = column;
-    entry.before = before;
-    entry.after = after;
-    return entry;
-}
-
 // A card-mark button changes every member at once: one entry, with how many it marked or cleared.
 void recordCardMarks(const QString& action, int members)
 {
-    History::append(*DM, {entryOf(MemberTable, 0, action, {}, {}, members)});
+    History::append(*DM, {History::entry(MemberTable, 0, action, {}, {}, members)});
 }
 
 // The check number as it is saved: 0 unless the box holds a valid number; nothing when the
@@ -887,8 +874,9 @@ bool TfrmMainForm::InsertDocuments(const QString& FileName)
             query.bindInteger(QStringLiteral("Param1"), CurrentMemberID);
             query.bindText(QStringLiteral("Param2"), FileName);
             query.execute();
-            History::append(*DM, {entryOf(DocumentsTable, CurrentMemberID, History::Action::Attach,
-                                          DocumentColumn, {}, FileName)});
+            History::append(
+                *DM, {History::entry(DocumentsTable, CurrentMemberID, History::Action::Attach,
+                                     DocumentColumn, {}, FileName)});
         });
     } catch (const DatabaseError& error) {
         dialogs().inform(KivaroError + error.message());
@@ -920,8 +908,9 @@ void TfrmMainForm::BtnRemoveDocumentClick()
             query.setSql(DeleteDocument);
             query.bindInteger(QStringLiteral("Param1"), documentId);
             query.execute();
-            History::append(*DM, {entryOf(DocumentsTable, CurrentMemberID, History::Action::Detach,
-                                          DocumentColumn, path, {})});
+            History::append(*DM,
+                            {History::entry(DocumentsTable, CurrentMemberID,
+                                            History::Action::Detach, DocumentColumn, path, {})});
         });
     } catch (const DatabaseError& error) {
         dialogs().inform(KivaroError + error.message());
