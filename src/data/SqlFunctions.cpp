@@ -15,10 +15,43 @@ QString textOf(sqlite3_value* value)
     return QString::fromUtf8(bytes, sqlite3_value_bytes(value));
 }
 
+// The day of a stored date, read straight from its "YYYY-MM-DD..." bytes: no time zone is looked
+// at, which the start-up's list would otherwise do once for every member.
+QDate storedDay(const unsigned char* text, int size)
+{
+    const auto digits = [&](int from, int count) {
+        int value = 0;
+        for (int i = from; i < from + count; ++i) {
+            if (text[i] < '0' || text[i] > '9')
+                return -1;
+            value = value * 10 + (text[i] - '0');
+        }
+        return value;
+    };
+    if (size < 10 || text[4] != '-' || text[7] != '-' || (size > 10 && text[10] != 'T'))
+        return {};
+    const int year = digits(0, 4);
+    const int month = digits(5, 2);
+    const int day = digits(8, 2);
+    if (year < 0 || month < 0 || day < 0)
+        return {};
+    return QDate(year, month, day);
+}
+
 // Year of a stored date; no date (NULL, empty, day zero or not a date) gives NULL.
 void yearFunction(sqlite3_context* context, int, sqlite3_value** args)
 {
     if (sqlite3_value_type(args[0]) == SQLITE_NULL) {
+        sqlite3_result_null(context);
+        return;
+    }
+    static const QDate dayZero = DateValue::dayZero().date();
+    const QDate day = storedDay(sqlite3_value_text(args[0]), sqlite3_value_bytes(args[0]));
+    if (day.isValid() && day != dayZero) {
+        sqlite3_result_int(context, day.year());
+        return;
+    }
+    if (day.isValid()) {
         sqlite3_result_null(context);
         return;
     }

@@ -24,6 +24,8 @@ private Q_SLOTS:
     void bindingKeepsEmptyTextAndNullRules();
     void unknownParameterAndFieldAreErrors();
     void yearAndLeftRunAsWritten();
+    void yearOfStoredValues_data();
+    void yearOfStoredValues();
     void widthCheckNamesTheColumn();
     void failedTransactionRollsBack();
     void openedStatementHoldsNoLock();
@@ -250,6 +252,37 @@ void DataStoreTest::yearAndLeftRunAsWritten()
     zip.bindText(QStringLiteral("Param1"), QStringLiteral("11"));
     zip.open();
     QCOMPARE(zip.field(QStringLiteral("RecCount")).asString(), QStringLiteral("2"));
+}
+
+void DataStoreTest::yearOfStoredValues_data()
+{
+    QTest::addColumn<QVariant>("stored");
+    QTest::addColumn<QVariant>("year");
+    const QVariant none;
+    QTest::newRow("stored date") << QVariant("1998-03-01T00:00:00") << QVariant(1998);
+    QTest::newRow("date only") << QVariant("2024-12-31") << QVariant(2024);
+    QTest::newRow("day zero") << QVariant("1899-12-30T00:00:00") << none;
+    QTest::newRow("no such day") << QVariant("2020-02-30T00:00:00") << none;
+    QTest::newRow("empty") << QVariant("") << none;
+    QTest::newRow("not a date") << QVariant("soon") << none;
+    QTest::newRow("no value") << QVariant(QMetaType::fromType<QString>()) << none;
+}
+
+void DataStoreTest::yearOfStoredValues()
+{
+    QFETCH(QVariant, stored);
+    QFETCH(QVariant, year);
+    TestRegister reg;
+    TDM dm;
+    dm.OnCreate(reg.settingsReader());
+    Statement& q = dm.FDActionQuery;
+    q.setSql(QStringLiteral("select Year(:Param1) as Y"));
+    q.bindValue(QStringLiteral("Param1"), stored);
+    q.open();
+    const QVariant found = q.field(QStringLiteral("Y")).value();
+    QCOMPARE(found.isNull(), year.isNull());
+    if (!year.isNull())
+        QCOMPARE(found.toInt(), year.toInt());
 }
 
 void DataStoreTest::widthCheckNamesTheColumn()
