@@ -377,6 +377,8 @@ QStringList upgradeStatements(int fromVersion)
                 ")"),
             QStringLiteral(
                 "CREATE INDEX \"HistoryOfRecord\" ON \"History\" (\"TableName\", \"RecordID\")"),
+            // A member's documents are read at every click on a name.
+            QStringLiteral("CREATE INDEX \"DocumentsOfMember\" ON \"Documents\" (\"ID\")"),
             QStringLiteral("CREATE TRIGGER \"HistoryIsNeverChanged\" BEFORE UPDATE ON \"History\" "
                            "BEGIN SELECT RAISE(ABORT, 'The change history is only ever added to'); "
                            "END"),

@@ -44,7 +44,8 @@ QString createTableSql(const Table& table);
 void create(QSqlDatabase& db);
 
 // The schema's version, kept in the file (PRAGMA user_version). Version 0 is the first register:
-// the six tables. Version 1 adds the change history (table History, only ever appended to).
+// the six tables. Version 1 adds the change history (table History, only ever appended to) and
+// an index of the documents by member.
 constexpr int CurrentVersion = 1;
 int versionOf(QSqlDatabase& db);
 // True for a database without any table: a register still to be created.

@@ -15,6 +15,7 @@ namespace {
 void makeVersionZero(const TestRegister& reg)
 {
     reg.exec(QStringLiteral("DROP TABLE History"));
+    reg.exec(QStringLiteral("DROP INDEX DocumentsOfMember"));
     reg.exec(QStringLiteral("PRAGMA user_version = 0"));
 }
 
