@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "DateValue.h"
+#include "RecordState.h"
 #include "Schema.h"
 #include "Statement.h"
 #include "uDataModule.h"
@@ -146,6 +147,22 @@ void append(TDM& dm, std::vector<Entry> entries)
                          entry.archiveId ? QVariant(entry.archiveId) : QVariant());
         insert.execute();
     }
+}
+
+void recordSave(TDM& dm, const QString& table, const QString& keyColumn, qint64 id,
+                const QVariantMap& loaded)
+{
+    append(dm, differences(table, id, loaded.isEmpty() ? Action::Add : Action::Change, loaded,
+                           RecordState::read(dm, table, keyColumn, id)));
+}
+
+void recordRemoval(TDM& dm, const QString& table, qint64 id, const QVariantMap& row,
+                   qint64 archiveId)
+{
+    std::vector<Entry> entries = differences(table, id, Action::Remove, row, {});
+    for (Entry& entry : entries)
+        entry.archiveId = archiveId;
+    append(dm, std::move(entries));
 }
 
 std::vector<Entry> ofRecord(TDM& dm, const QString& table, qint64 record)

@@ -55,6 +55,15 @@ std::vector<Entry> differences(const QString& table, qint64 record, const QStrin
 // Throws DatabaseError.
 void append(TDM& dm, std::vector<Entry> entries);
 
+// After a save, inside its transaction: the record as now written against how it was loaded
+// (an empty map for a new record: every value is an addition).
+void recordSave(TDM& dm, const QString& table, const QString& keyColumn, qint64 id,
+                const QVariantMap& loaded);
+// A removal, inside its transaction: every column of the row as it stood; archiveId names the
+// row that archives it, if any.
+void recordRemoval(TDM& dm, const QString& table, qint64 id, const QVariantMap& row,
+                   qint64 archiveId = 0);
+
 // The record's entries, newest first.
 std::vector<Entry> ofRecord(TDM& dm, const QString& table, qint64 record);
 // The newest entry that changed or removed the record, for saying who changed it and when.

@@ -112,13 +112,8 @@ int joinAsMember(TDM& dm, int nonMemberId, const QDate& today)
         query.setSql(DeleteNonMember);
         query.bindInteger(QStringLiteral("Param1"), nonMemberId);
         query.execute();
-        std::vector<History::Entry> entries =
-            History::differences(Members, memberId, History::Action::Add, {},
-                                 RecordState::read(dm, Members, QStringLiteral("ID"), memberId));
-        for (History::Entry& entry :
-             History::differences(NonMembers, nonMemberId, History::Action::Remove, nonMember, {}))
-            entries.push_back(entry);
-        History::append(dm, entries);
+        History::recordSave(dm, Members, QStringLiteral("ID"), memberId, {});
+        History::recordRemoval(dm, NonMembers, nonMemberId, nonMember);
     });
     return memberId;
 }

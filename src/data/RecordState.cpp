@@ -42,8 +42,8 @@ QVariantMap read(TDM& dm, const QString& table, const QString& keyColumn, qint64
     return row;
 }
 
-void requireUnchanged(TDM& dm, const QString& table, const QString& keyColumn, qint64 id,
-                      const QVariantMap& loaded)
+QVariantMap requireUnchanged(TDM& dm, const QString& table, const QString& keyColumn, qint64 id,
+                             const QVariantMap& loaded)
 {
     const QVariantMap now = read(dm, table, keyColumn, id);
     if (now.isEmpty())
@@ -57,6 +57,7 @@ void requireUnchanged(TDM& dm, const QString& table, const QString& keyColumn, q
                            "saved. What you typed is still in the boxes: note it, then show the "
                            "record again to see the other change.")
                 .arg(whoAndWhen(dm, table, id)));
+    return now;
 }
 
 } // namespace RecordState

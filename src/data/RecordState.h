@@ -14,8 +14,8 @@ QVariantMap read(TDM& dm, const QString& table, const QString& keyColumn, qint64
 
 // Call inside the write's transaction, before writing: throws ChangedMeanwhileError, naming who
 // changed or removed the record and when (from the history), when the record is no longer as it
-// was loaded.
-void requireUnchanged(TDM& dm, const QString& table, const QString& keyColumn, qint64 id,
-                      const QVariantMap& loaded);
+// was loaded. Returns the record as it stands, which is then as it was loaded.
+QVariantMap requireUnchanged(TDM& dm, const QString& table, const QString& keyColumn, qint64 id,
+                             const QVariantMap& loaded);
 
 } // namespace RecordState

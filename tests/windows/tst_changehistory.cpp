@@ -102,7 +102,8 @@ ShownHistory historyShownBy(const std::function<void()>& step)
     });
     poll.start(5);
     step();
-    QTest::qWaitFor([&] { return seen; }, 1000);
+    if (!QTest::qWaitFor([&] { return seen; }, 1000))
+        qWarning("the history window did not open");
     return shown;
 }
 

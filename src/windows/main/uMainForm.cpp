@@ -577,12 +577,9 @@ void TfrmMainForm::BtnSaveClick()
             if (known)
                 query.bindInteger(QStringLiteral("Param22"), CurrentMemberID);
             query.execute();
-            const qint64 id = known ? CurrentMemberID : query.lastInsertId();
-            History::append(
-                *DM, History::differences(MemberTable, id,
-                                          known ? History::Action::Change : History::Action::Add,
-                                          known ? LoadedMember : QVariantMap(),
-                                          RecordState::read(*DM, MemberTable, MemberKey, id)));
+            History::recordSave(*DM, MemberTable, MemberKey,
+                                known ? CurrentMemberID : query.lastInsertId(),
+                                known ? LoadedMember : QVariantMap());
         });
     } catch (const DatabaseError& error) {
         // What was typed stays, so that it can be corrected and saved again.
@@ -636,20 +633,14 @@ void TfrmMainForm::BtnDeleteClick()
     // an archive row, nor listed in both places.
     try {
         DM->inTransaction([&] {
-            RecordState::requireUnchanged(*DM, MemberTable, MemberKey, CurrentMemberID,
-                                          LoadedMember);
-            const QVariantMap removed =
-                RecordState::read(*DM, MemberTable, MemberKey, CurrentMemberID);
+            const QVariantMap removed = RecordState::requireUnchanged(
+                *DM, MemberTable, MemberKey, CurrentMemberID, LoadedMember);
             const qint64 archiveId = SetMemberDelete();
             Statement& query = DM->FDActionQuery;
             query.setSql(DeleteMember);
             query.bindInteger(QStringLiteral("Param1"), CurrentMemberID);
             query.execute();
-            std::vector<History::Entry> entries = History::differences(
-                MemberTable, CurrentMemberID, History::Action::Remove, removed, {});
-            for (History::Entry& entry : entries)
-                entry.archiveId = archiveId;
-            History::append(*DM, std::move(entries));
+            History::recordRemoval(*DM, MemberTable, CurrentMemberID, removed, archiveId);
         });
     } catch (const DatabaseError& error) {
         dialogs().inform(KivaroError + error.message());
@@ -704,10 +695,9 @@ void TfrmMainForm::keepOwnCardMarks()
 {
     if (CurrentMemberID <= 0 || LoadedMember.isEmpty())
         return;
-    const QVariantMap now = RecordState::read(*DM, MemberTable, MemberKey, CurrentMemberID);
-    for (auto it = now.cbegin(); it != now.cend(); ++it)
-        if (it.key().compare(QLatin1String("Cards"), Qt::CaseInsensitive) == 0)
-            LoadedMember.insert(it.key(), it.value());
+    const QString cards = QStringLiteral("Cards");
+    LoadedMember.insert(
+        cards, RecordState::read(*DM, MemberTable, MemberKey, CurrentMemberID).value(cards));
 }
 
 void TfrmMainForm::Btn11990Click()

@@ -192,12 +192,8 @@ void TfrmNonMembers::BtnSaveClick()
             if (known)
                 query.bindInteger(QStringLiteral("Param8"), CurrentNonMemberID);
             query.execute();
-            const qint64 id = known ? CurrentNonMemberID : query.lastInsertId();
-            History::append(
-                *DM, History::differences(Table, id,
-                                          known ? History::Action::Change : History::Action::Add,
-                                          known ? LoadedNonMember : QVariantMap(),
-                                          RecordState::read(*DM, Table, Key, id)));
+            History::recordSave(*DM, Table, Key, known ? CurrentNonMemberID : query.lastInsertId(),
+                                known ? LoadedNonMember : QVariantMap());
         });
     } catch (const DatabaseError& error) {
         // What was typed stays, so that it can be corrected and saved again.
@@ -224,8 +220,7 @@ void TfrmNonMembers::BtnDeleteClick()
             query.setSql(DeleteSql);
             query.bindInteger(QStringLiteral("Param1"), CurrentNonMemberID);
             query.execute();
-            History::append(*DM, History::differences(Table, CurrentNonMemberID,
-                                                      History::Action::Remove, removed, {}));
+            History::recordRemoval(*DM, Table, CurrentNonMemberID, removed);
         });
     } catch (const DatabaseError& error) {
         dialogs().inform(SystemError + error.message());
