@@ -3,11 +3,11 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "DateValue.h"
+#include "RowReader.h"
 #include "SqlDialect.h"
 
 #include <QSqlError>
 #include <QSqlQuery>
-#include <QSqlRecord>
 
 QString Field::asString() const
 {
@@ -116,23 +116,23 @@ QSqlQuery Statement::run()
 
 void Statement::open()
 {
-    close();
-    QSqlQuery query = run();
-    const QSqlRecord record = query.record();
-    for (int i = 0; i < record.count(); ++i)
-        m_columns << record.fieldName(i);
-    while (query.next()) {
+    RowReader rows = read();
+    m_columns = rows.columnNames();
+    while (rows.next()) {
         QVector<QVariant> row;
-        row.reserve(record.count());
-        for (int i = 0; i < record.count(); ++i)
-            row << query.value(i);
+        row.reserve(m_columns.size());
+        for (int i = 0; i < m_columns.size(); ++i)
+            row << rows.value(i);
         m_rows << row;
     }
-    Connection::endWait();
-    if (query.lastError().isValid())
-        throw m_connection.failure(query.lastError(), Connection::Access::Read);
     m_current = 0;
     m_open = true;
+}
+
+RowReader Statement::read()
+{
+    close();
+    return RowReader(m_connection, run());
 }
 
 void Statement::close()

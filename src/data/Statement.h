@@ -8,6 +8,7 @@
 #include <QVector>
 
 class Connection;
+class RowReader;
 
 // One value of the current row, read by the register's null rules: a missing text is the empty
 // text, a missing yes/no is no, a missing date is day zero, a missing number is 0.
@@ -46,6 +47,9 @@ public:
     void bindValue(const QString& name, const QVariant& value);
 
     void open();
+    // Runs the statement and reads its rows one at a time, keeping none; the statement stays
+    // closed.
+    RowReader read();
     void close();
     void execute();
     // Of the last execute(): how many rows it wrote, and the key of the row it inserted.
