@@ -1,0 +1,51 @@
+#pragma once
+
+#include <functional>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+// The benchmark's pieces: a register of generated members, and the rows of its table, each a
+// piece of Kivaro's work beside a floor doing the same work with nothing else.
+
+struct BenchRegister
+{
+    int members = 0;
+    QString root;      // holds everything below
+    QString database;  // the register file
+    QString documents; // its Documents folder
+    QString config;    // an XDG_CONFIG_HOME whose settings name this register
+    QString scratch;   // for outputs; emptied before every run of a side
+
+    // The same paths for the same root, so that a child process finds what its parent built.
+    static BenchRegister at(const QString& root, int members);
+};
+
+// Builds the register under root: members with ~30 % card-marked and ~3 % with a document,
+// members / 10 deletions and members / 20 non-members, and the settings naming it.
+BenchRegister makeBenchRegister(const QString& root, int members);
+
+// One side of a row, run in a process of its own so that its peak memory is its own.
+// Either work, run in a child of the benchmark under a QApplication, which returns the
+// milliseconds it measured itself (or a negative number to be timed from start to exit), or a
+// command run as it stands with the register's settings, timed from start to exit.
+struct BenchSide
+{
+    std::function<double(const BenchRegister&)> work;
+    std::function<QStringList(const BenchRegister&)> command;
+};
+
+struct BenchRow
+{
+    QString name; // short, no spaces: it names the row on the command line
+    QString what; // as the table prints it
+    BenchSide kivaro;
+    BenchSide floor;
+};
+
+std::vector<BenchRow> listRows();
+std::vector<BenchRow> reportRows();
+std::vector<BenchRow> adminRows();
+
+// The folder of the benchmark program, where the program's own binaries are found.
+QString benchBinaryDir();

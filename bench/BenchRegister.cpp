@@ -1,0 +1,178 @@
+#include "Bench.h"
+
+#include "Schema.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSettings>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
+#include <QVariantList>
+
+namespace {
+void mustRun(QSqlQuery& query)
+{
+    if (!query.exec())
+        qFatal("generating the register: %s", qPrintable(query.lastError().text()));
+}
+
+QString day(QRandomGenerator& random, int fromYear, int years)
+{
+    return QStringLiteral("%1-%2-%3T00:00:00")
+        .arg(fromYear + random.bounded(years))
+        .arg(1 + random.bounded(12), 2, 10, QLatin1Char('0'))
+        .arg(1 + random.bounded(28), 2, 10, QLatin1Char('0'));
+}
+
+struct Names
+{
+    QStringList lasts{"Smith",    "Johnson", "Álvarez",   "Alvarez", "Müller",     "O'Brien",
+                      "Van Dyke", "García",  "Zielinski", "Baker",   "Østergaard", "Kowalski",
+                      "Lee",      "Schmidt", "Nguyen",    "Brown"};
+    QStringList endings{"", "son", "s", "-Jones", "er", "ová", "ski", "man"};
+    QStringList firsts{"John", "Mary", "José", "Ann", "Peter", "Zoë", "Carl", "Émile", "Ruth"};
+    QStringList towns{"Cedar Hollow", "North Haven", "Port Ellery", "Millbrook", "Søndervig"};
+    QStringList companies{"Engine 1", "Hooks", "Hose 2", "Salvage", "Rescue", "Bay", "Ladder 3"};
+};
+
+QString any(QRandomGenerator& random, const QStringList& list)
+{
+    return list.at(random.bounded(int(list.size())));
+}
+
+void addMembers(QSqlDatabase& db, const BenchRegister& reg, QRandomGenerator& random)
+{
+    const Names n;
+    QSqlQuery member(db);
+    member.prepare(QStringLiteral(
+        "insert into KivMaster (Firstname, LastName, Address, Town, State, Zip, Joined, Company, "
+        "Status, DOB, JoinKiv, Certificate, MemberNumber, Relation, KivLast, KivFirst, "
+        "KivAddress, KivTown, KivState, KivZip, Phone, Cards, EmailAddress) values (:first, "
+        ":last, :address, :town, 'NY', :zip, :joined, :company, 'Active', :dob, :joinkiv, "
+        ":certificate, :number, 'Wife', :last, :kivfirst, :address, :town, 'NY', :zip, "
+        "'(516) 555-0100', :cards, :email)"));
+    QSqlQuery document(db);
+    document.prepare(
+        QStringLiteral("insert into Documents (ID, Document_Name) values (:id, :name)"));
+    for (int i = 1; i <= reg.members; ++i) {
+        const QString last = any(random, n.lasts) + any(random, n.endings);
+        member.bindValue(QStringLiteral(":first"), any(random, n.firsts));
+        member.bindValue(QStringLiteral(":last"), last);
+        member.bindValue(QStringLiteral(":address"), QStringLiteral("%1 Main Street").arg(i % 900));
+        member.bindValue(QStringLiteral(":town"), any(random, n.towns));
+        member.bindValue(QStringLiteral(":zip"),
+                         QStringLiteral("1%1").arg(i % 10000, 4, 10, QLatin1Char('0')));
+        member.bindValue(QStringLiteral(":joined"), day(random, 1960, 60));
+        member.bindValue(QStringLiteral(":company"), any(random, n.companies));
+        member.bindValue(QStringLiteral(":dob"), day(random, 1930, 60));
+        member.bindValue(QStringLiteral(":joinkiv"), day(random, 1960, 66));
+        member.bindValue(QStringLiteral(":certificate"), i % 30000);
+        member.bindValue(QStringLiteral(":number"), QStringLiteral("M%1").arg(i));
+        member.bindValue(QStringLiteral(":kivfirst"), any(random, n.firsts));
+        member.bindValue(QStringLiteral(":cards"), random.bounded(10) < 3 ? 1 : 0);
+        member.bindValue(QStringLiteral(":email"), QStringLiteral("member%1@example.org").arg(i));
+        mustRun(member);
+        if (i % 33 != 0)
+            continue;
+        const QString path = QDir(reg.documents).filePath(QStringLiteral("member-%1.txt").arg(i));
+        QFile file(path);
+        if (!file.open(QIODevice::WriteOnly))
+            qFatal("cannot write %s", qPrintable(path));
+        file.write(QByteArray(2048 + random.bounded(30000), 'k'));
+        document.bindValue(QStringLiteral(":id"), i);
+        document.bindValue(QStringLiteral(":name"), path);
+        mustRun(document);
+    }
+}
+
+void addSideRegisters(QSqlDatabase& db, const BenchRegister& reg, QRandomGenerator& random)
+{
+    const Names n;
+    QSqlQuery deletion(db);
+    deletion.prepare(QStringLiteral(
+        "insert into Deletions (firstname, Lastname, lastaddress, LastTown, laststate, lastzip, "
+        "datejoin, lastcomp, joinkiv, Reason, DateDeleted) values (:first, :last, '1 Elm Road', "
+        ":town, 'NY', '11550', :joined, :company, :joinkiv, 'Deceased', :deleted)"));
+    for (int i = 0; i < reg.members / 10; ++i) {
+        deletion.bindValue(QStringLiteral(":first"), any(random, n.firsts));
+        deletion.bindValue(QStringLiteral(":last"), any(random, n.lasts));
+        deletion.bindValue(QStringLiteral(":town"), any(random, n.towns));
+        deletion.bindValue(QStringLiteral(":joined"), day(random, 1950, 40));
+        deletion.bindValue(QStringLiteral(":company"), any(random, n.companies));
+        deletion.bindValue(QStringLiteral(":joinkiv"), day(random, 1955, 40));
+        deletion.bindValue(QStringLiteral(":deleted"), day(random, 1995, 30));
+        mustRun(deletion);
+    }
+    QSqlQuery nonMember(db);
+    nonMember.prepare(QStringLiteral(
+        "insert into NonMembers (Last, First, Address, Town, State, Zip, Company) values (:last, "
+        ":first, '2 Oak Lane', :town, 'NY', '11551', :company)"));
+    for (int i = 0; i < reg.members / 20; ++i) {
+        nonMember.bindValue(QStringLiteral(":last"), any(random, n.lasts));
+        nonMember.bindValue(QStringLiteral(":first"), any(random, n.firsts));
+        nonMember.bindValue(QStringLiteral(":town"), any(random, n.towns));
+        nonMember.bindValue(QStringLiteral(":company"), any(random, n.companies));
+        mustRun(nonMember);
+    }
+}
+
+void writeSettings(const BenchRegister& reg)
+{
+    QSettings settings(QDir(reg.config).filePath(QStringLiteral("Olvarin Software/Kivaro.conf")),
+                       QSettings::IniFormat);
+    settings.setValue(QStringLiteral("DataPath"), reg.database);
+    settings.setValue(QStringLiteral("Documents"), reg.documents);
+    settings.setValue(QStringLiteral("Reports"),
+                      QDir(reg.root).filePath(QStringLiteral("Reports")));
+    settings.setValue(QStringLiteral("Backups"),
+                      QDir(reg.root).filePath(QStringLiteral("Backups")));
+    settings.sync();
+}
+} // namespace
+
+BenchRegister BenchRegister::at(const QString& root, int members)
+{
+    const QDir dir(root);
+    BenchRegister reg;
+    reg.members = members;
+    reg.root = root;
+    reg.database = dir.filePath(QStringLiteral("Database/kivaro.db"));
+    reg.documents = dir.filePath(QStringLiteral("Documents"));
+    reg.config = dir.filePath(QStringLiteral("config"));
+    reg.scratch = dir.filePath(QStringLiteral("scratch"));
+    return reg;
+}
+
+BenchRegister makeBenchRegister(const QString& root, int members)
+{
+    const BenchRegister reg = BenchRegister::at(root, members);
+    for (const QString& folder :
+         {QFileInfo(reg.database).path(), reg.documents, reg.config, reg.scratch})
+        QDir().mkpath(folder);
+    QRandomGenerator random(members);
+    {
+        QSqlDatabase db =
+            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-register"));
+        db.setDatabaseName(reg.database);
+        if (!db.open())
+            qFatal("cannot create %s", qPrintable(reg.database));
+        Schema::create(db);
+        db.transaction();
+        addMembers(db, reg, random);
+        addSideRegisters(db, reg, random);
+        if (!db.commit())
+            qFatal("generating the register: %s", qPrintable(db.lastError().text()));
+        db.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-register"));
+    writeSettings(reg);
+    return reg;
+}
+
+QString benchBinaryDir()
+{
+    return QCoreApplication::applicationDirPath();
+}

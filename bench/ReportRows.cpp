@@ -1,0 +1,6 @@
+#include "Bench.h"
+
+std::vector<BenchRow> reportRows()
+{
+    return {};
+}
