@@ -2,6 +2,7 @@
 
 #include "Clock.h"
 #include "Layouts.h"
+#include "Paint.h"
 #include "Prepare.h"
 #include "ShowReport.h"
 #include "Statement.h"
@@ -71,4 +72,10 @@ report::PreparedReport prepareLabels(TDM& dm, const LabelOptions& options)
 {
     StatementCursor members = labelCursor(dm);
     return report::prepare(labelLayout(options), &members, Clock::now());
+}
+
+int writeLabelsPdf(TDM& dm, const LabelOptions& options, const QString& path)
+{
+    StatementCursor members = labelCursor(dm);
+    return report::writePdf(labelLayout(options), &members, Clock::now(), path);
 }

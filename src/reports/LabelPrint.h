@@ -42,3 +42,6 @@ QString selectLabelMembers(Statement& labels, const LabelOptions& options);
 // report::ReportError.
 void showLabels(TDM& dm, const LabelOptions& options);
 report::PreparedReport prepareLabels(TDM& dm, const LabelOptions& options);
+// Writes the labels to a PDF file page by page as the members are read; returns the number of
+// pages. Throws report::ReportError.
+int writeLabelsPdf(TDM& dm, const LabelOptions& options, const QString& path);

@@ -3,6 +3,7 @@
 #include "Clock.h"
 #include "LabelPrint.h"
 #include "Layouts.h"
+#include "Paint.h"
 #include "Prepare.h"
 #include "ReportError.h"
 #include "ShowReport.h"
@@ -95,6 +96,15 @@ report::PreparedReport preparePrintout(TDM& dm, const QString& name)
         prepared = report::prepare(layout, data, Clock::now());
     });
     return prepared;
+}
+
+int writePrintoutPdf(TDM& dm, const QString& name, const QString& path)
+{
+    int pages = 0;
+    withData(dm, name, [&](const report::Layout& layout, report::DataCursor* data) {
+        pages = report::writePdf(layout, data, Clock::now(), path);
+    });
+    return pages;
 }
 
 std::optional<QString> companyCode(int item)

@@ -21,6 +21,10 @@ void showPrintout(TDM& dm, const QString& name);
 // The same preparation without showing; throws report::ReportError.
 report::PreparedReport preparePrintout(TDM& dm, const QString& name);
 
+// Writes the printout to a PDF file page by page as its rows are read, keeping neither; returns
+// the number of pages. Throws report::ReportError.
+int writePrintoutPdf(TDM& dm, const QString& name, const QString& path);
+
 // The company code of an item of the selection window's company choice; none outside 0 to 5.
 std::optional<QString> companyCode(int item);
 

@@ -2,7 +2,6 @@
 
 #include "DatabaseError.h"
 #include "LabelPrint.h"
-#include "Paint.h"
 #include "PrintoutCatalogue.h"
 #include "uDataModule.h"
 #include "uLib.h"
@@ -119,16 +118,17 @@ void selectRows(TDM& dm, const ReportRequest& request)
     }
 }
 
-report::PreparedReport preparedReportOf(TDM& dm, const ReportRequest& request)
+// Returns the number of pages written.
+int writtenPdf(TDM& dm, const ReportRequest& request)
 {
     if (request.name != labelsReport) {
         selectRows(dm, request);
-        return preparePrintout(dm, request.name);
+        return writePrintoutPdf(dm, request.name, request.output);
     }
     const LabelOptions options = labelOptionsOf(request);
     if (const QString nobody = selectLabelMembers(dm.FDBuildLabels, options); !nobody.isEmpty())
         throw DatabaseError(nobody);
-    return prepareLabels(dm, options);
+    return writeLabelsPdf(dm, options, request.output);
 }
 } // namespace
 
@@ -154,10 +154,9 @@ void writeReport(const ReportRequest& request, const TPermissions& settings, QTe
 {
     TDM dm;
     dm.OnCreate(readerOf(settings));
-    const report::PreparedReport prepared = preparedReportOf(dm, request);
-    report::writePdf(prepared, request.output);
+    const int pages = writtenPdf(dm, request);
     out << QStringLiteral("Wrote %1 (%2 page(s)) to %3\n")
                .arg(request.name)
-               .arg(prepared.pages.size())
+               .arg(pages)
                .arg(request.output);
 }

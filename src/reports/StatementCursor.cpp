@@ -33,28 +33,58 @@ StatementCursor::StatementCursor(Statement& statement, const QString& tableName,
 
 void StatementCursor::open()
 {
+    m_reader.reset();
+    m_current.clear();
+    m_readerDone = false;
+    m_reading = m_run == Run::Always || !m_statement.isOpen();
     try {
-        if (m_run == Run::Always || !m_statement.isOpen())
-            m_statement.open();
+        if (m_reading)
+            m_reader.emplace(m_statement.read());
     } catch (const DatabaseError& error) {
         throw report::ReportError(error.message());
     }
-    m_columns = m_statement.columnNames();
+    m_columns = m_reading ? m_reader->columnNames() : m_statement.columnNames();
     m_kinds.clear();
     for (const QString& column : std::as_const(m_columns))
         m_kinds.push_back(kindOf(m_table, column));
     m_row = 0;
 }
 
+void StatementCursor::first()
+{
+    m_row = 0;
+    if (m_reading)
+        readRow();
+}
+
 void StatementCursor::next()
 {
-    if (!eof())
-        ++m_row;
+    if (eof())
+        return;
+    ++m_row;
+    if (m_reading)
+        readRow();
+}
+
+void StatementCursor::readRow()
+{
+    try {
+        if (!m_reader->next()) {
+            m_readerDone = true;
+            m_reader.reset();
+            return;
+        }
+    } catch (const DatabaseError& error) {
+        throw report::ReportError(error.message());
+    }
+    m_current.resize(m_columns.size());
+    for (int i = 0; i < m_columns.size(); ++i)
+        m_current[i] = m_reader->value(i);
 }
 
 bool StatementCursor::eof() const
 {
-    return m_row >= m_statement.recordCount();
+    return m_reading ? m_readerDone : m_row >= m_statement.recordCount();
 }
 
 int StatementCursor::fieldIndex(const QString& name) const
@@ -65,15 +95,20 @@ int StatementCursor::fieldIndex(const QString& name) const
     return -1;
 }
 
+QVariant StatementCursor::rawValue(int field) const
+{
+    if (m_reading)
+        return m_current.at(field);
+    return m_statement.value(std::min(m_row, m_statement.recordCount() - 1), field);
+}
+
 QVariant StatementCursor::value(int field) const
 {
-    const int rows = m_statement.recordCount();
-    if (rows == 0)
+    const bool noRow = m_reading ? m_current.isEmpty() : m_statement.recordCount() == 0;
+    if (noRow)
         return {};
-    const int row = std::min(m_row, rows - 1);
     try {
-        return printable(Field(m_columns.at(field), m_statement.value(row, field)),
-                         m_kinds.at(field));
+        return printable(Field(m_columns.at(field), rawValue(field)), m_kinds.at(field));
     } catch (const DatabaseError& error) {
         throw report::ReportError(error.message());
     }

@@ -16,7 +16,8 @@ public:
     }
 
     bool opened = false;
-    QString failure; // when set, opening fails with it
+    QString failure;          // when set, opening fails with it
+    qsizetype failAtRow = -1; // when set, moving to this row (from 0) fails, as a lost register
 
     void open() override
     {
@@ -25,7 +26,13 @@ public:
         opened = true;
     }
     void first() override { m_row = 0; }
-    void next() override { ++m_row; }
+    void next() override
+    {
+        if (++m_row == failAtRow)
+            throw report::ReportError(QStringLiteral("row %1 cannot be read").arg(m_row));
+    }
+    // The row the cursor stands on, from 0; the row count past the last.
+    qsizetype row() const { return m_row; }
     bool eof() const override { return m_row >= m_rows.size(); }
     int fieldIndex(const QString& name) const override
     {

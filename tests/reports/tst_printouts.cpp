@@ -1,10 +1,13 @@
 #include "DatabaseError.h"
 #include "OpenRegister.h"
 #include "PageText.h"
+#include "Paint.h"
+#include "PdfWords.h"
 #include "PrintoutCatalogue.h"
 #include "Printouts.h"
 #include "RecordingPresenter.h"
 
+#include <QTemporaryDir>
 #include <QTest>
 
 using report::PreparedPage;
@@ -75,6 +78,8 @@ private Q_SLOTS:
     void fullListsLeaveOutOnlyNonMembers();
     void unreadableRegisterIsShownByTheEngine();
     void certificateListErrorGoesToTheCaller();
+    void pdfWrittenRowByRowIsThePreparedPrintout_data();
+    void pdfWrittenRowByRowIsThePreparedPrintout();
 
 private:
     RecordingPresenter* m_recorder = nullptr;
@@ -461,6 +466,49 @@ void PrintoutsTest::certificateListErrorGoesToTheCaller()
     QVERIFY_THROWS_EXCEPTION(DatabaseError, showDuplicateCertificates());
     QVERIFY(m_recorder->presented.empty());
     QVERIFY(m_recorder->problems.empty());
+}
+
+void PrintoutsTest::pdfWrittenRowByRowIsThePreparedPrintout_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Statement TDM::*>("statement");
+    QTest::newRow("first-name list") << QStringLiteral("frxReportData") << &TDM::FDReportData;
+    QTest::newRow("labels") << QStringLiteral("frxRptLabels") << &TDM::FDBuildLabels;
+}
+
+// Written as the members are read, the PDF holds what the prepared pages hold, word for word and
+// place for place, and the statement keeps none of the rows it read.
+void PrintoutsTest::pdfWrittenRowByRowIsThePreparedPrintout()
+{
+    QFETCH(QString, name);
+    QFETCH(Statement TDM::*, statement);
+    OpenRegister open;
+    addMembers(open.reg, 70);
+    QTemporaryDir dir;
+    const QString streamed = dir.filePath(QStringLiteral("streamed.pdf"));
+    const QString whole = dir.filePath(QStringLiteral("whole.pdf"));
+    const int pages = writePrintoutPdf(open.dm, name, streamed);
+    QVERIFY(!(open.dm.*statement).isOpen());
+    const PreparedReport prepared = preparePrintout(open.dm, name);
+    QCOMPARE(pages, int(prepared.pages.size()));
+    QVERIFY(pages > 2);
+    report::writePdf(prepared, whole);
+    const std::vector<pdfwords::Page> read = pdfwords::read(streamed);
+    const std::vector<pdfwords::Page> expected = pdfwords::read(whole);
+    QCOMPARE(int(read.size()), pages);
+    QCOMPARE(read.size(), expected.size());
+    for (size_t p = 0; p < read.size(); ++p) {
+        QCOMPARE(read[p].words.size(), expected[p].words.size());
+        for (size_t w = 0; w < read[p].words.size(); ++w) {
+            QCOMPARE(read[p].words[w].text, expected[p].words[w].text);
+            QCOMPARE(read[p].words[w].box, expected[p].words[w].box);
+        }
+    }
+    int names = 0;
+    for (const pdfwords::Page& page : read)
+        for (const pdfwords::Word& word : page.words)
+            names += word.text.startsWith(QLatin1String("First"));
+    QCOMPARE(names, 70);
 }
 
 QTEST_MAIN(PrintoutsTest)

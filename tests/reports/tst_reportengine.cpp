@@ -1,11 +1,14 @@
 #include "Expression.h"
 #include "PageText.h"
 #include "Paint.h"
+#include "PdfWords.h"
 #include "Prepare.h"
 #include "RecordingPresenter.h"
 #include "ReportError.h"
 #include "RowsCursor.h"
+#include "TextMeasure.h"
 
+#include <QDir>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -109,6 +112,11 @@ private Q_SLOTS:
     void pdfHoldsThePagesTexts();
     void pdfOfNoPagesIsRefused();
     void pdfIsTheOwnersOnly();
+    void pagesGoToTheSinkAsSoonAsTheyAreFinished();
+    void pdfWrittenAsTheRowsAreReadHoldsEveryPage();
+    void failureOnALaterPageLeavesTheFileAsItWas();
+    void oneLineShortcutGivesTheLaidOutLines_data();
+    void oneLineShortcutGivesTheLaidOutLines();
 };
 
 void ReportEngineTest::expressions_data()
@@ -447,6 +455,122 @@ void ReportEngineTest::pdfIsTheOwnersOnly()
     QCOMPARE(QFile::permissions(path) & ~(QFile::ReadUser | QFile::WriteUser),
              QFile::ReadOwner | QFile::WriteOwner);
     QVERIFY(pdfText(path).contains(QLatin1String("Total 2")));
+}
+
+// Each page leaves as soon as the row after its last is read, before any later row, and the pages
+// that leave are those the whole report keeps.
+void ReportEngineTest::pagesGoToTheSinkAsSoonAsTheyAreFinished()
+{
+    RowsCursor data = numbers(9);
+    std::vector<PreparedPage> sunk;
+    std::vector<qsizetype> rowAtSink;
+    const int pages = preparePages(smallLayout(), &data, preparedAt, [&](const PreparedPage& page) {
+        sunk.push_back(page);
+        rowAtSink.push_back(data.row());
+    });
+    QCOMPARE(pages, 3);
+    // Rows 5 and 9 (from 0: 4 and 8) start pages 2 and 3; the last page leaves after the last row.
+    QCOMPARE(rowAtSink, (std::vector<qsizetype>{4, 8, 9}));
+    RowsCursor again = numbers(9);
+    const PreparedReport whole = prepare(smallLayout(), &again, preparedAt);
+    QCOMPARE(whole.pages.size(), sunk.size());
+    for (size_t p = 0; p < sunk.size(); ++p) {
+        QCOMPARE(sunk[p].texts.size(), whole.pages[p].texts.size());
+        for (size_t t = 0; t < sunk[p].texts.size(); ++t) {
+            QCOMPARE(sunk[p].texts[t].text, whole.pages[p].texts[t].text);
+            QCOMPARE(sunk[p].texts[t].box, whole.pages[p].texts[t].box);
+            QCOMPARE(sunk[p].texts[t].lines, whole.pages[p].texts[t].lines);
+        }
+        QCOMPARE(pagetext::textsOf(sunk[p], QStringLiteral("page")),
+                 QStringList{QStringLiteral("Page %1").arg(p + 1)});
+    }
+}
+
+// Many pages, each written as it is prepared: every page is in the file, in order, each with
+// its own rows, the total after the last.
+void ReportEngineTest::pdfWrittenAsTheRowsAreReadHoldsEveryPage()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("long.pdf"));
+    constexpr int rows = 1001;
+    RowsCursor data = numbers(rows);
+    QCOMPARE(writePdf(smallLayout(), &data, preparedAt, path), 251);
+    const std::vector<pdfwords::Page> pages = pdfwords::read(path);
+    QCOMPARE(int(pages.size()), 251);
+    for (int p = 0; p < int(pages.size()); ++p) {
+        QStringList words;
+        for (const pdfwords::Word& word : pages[size_t(p)].words)
+            words << word.text;
+        QStringList expected{QStringLiteral("Title")};
+        for (int n = 4 * p + 1; n <= std::min(4 * p + 4, rows); ++n)
+            expected << QString::number(n);
+        if (p + 1 == int(pages.size()))
+            expected << QStringLiteral("Total") << QString::number(rows);
+        expected << QStringLiteral("Page") << QString::number(p + 1);
+        QCOMPARE(words, expected);
+    }
+}
+
+// A row that cannot be read on a later page, when earlier pages are written already: the file
+// the path held stays as it was and nothing else is left beside it.
+void ReportEngineTest::failureOnALaterPageLeavesTheFileAsItWas()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("members.pdf"));
+    QFile earlier(path);
+    QVERIFY(earlier.open(QIODevice::WriteOnly));
+    earlier.write("the printout of last week");
+    earlier.close();
+    RowsCursor data = numbers(100);
+    data.failAtRow = 50;
+    QVERIFY_THROWS_EXCEPTION(ReportError, writePdf(smallLayout(), &data, preparedAt, path));
+    QVERIFY(earlier.open(QIODevice::ReadOnly));
+    QCOMPARE(earlier.readAll(), QByteArray("the printout of last week"));
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files | QDir::Hidden),
+             QStringList{QStringLiteral("members.pdf")});
+}
+
+// Texts on both sides of the width of their line, with blanks, breaks and letters of other
+// scripts: the shortcut for a text on one line gives exactly what laying it out gives.
+void ReportEngineTest::oneLineShortcutGivesTheLaidOutLines_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    const QStringList texts{
+        QStringLiteral("** Émile Østergaard-Jones"),
+        QStringLiteral(" Zoë García "),
+        QStringLiteral("1234 Main Street Søndervig, NY 11550, "),
+        QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"),
+        QStringLiteral("iiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiiii"),
+        QStringLiteral("AVAVAV To Ty Te LT fi fl ffi"),
+        QStringLiteral("Two\nlines"),
+        QStringLiteral("Tab\there"),
+        QStringLiteral("Line\u2028separated"),
+        QStringLiteral("Ζωή Ελληνικά Кириллица"),
+    };
+    for (const QString& text : texts)
+        for (const bool bold : {false, true})
+            // From far too narrow, through the width of the text itself, to ample.
+            for (double width = 4; width <= 90; width += 0.35)
+                QTest::addRow("%s %s %.2f", qPrintable(text.left(12)), bold ? "bold" : "regular",
+                              width)
+                    << text << bold << width << (width > 40 ? 5.0 : 12.0);
+}
+
+void ReportEngineTest::oneLineShortcutGivesTheLaidOutLines()
+{
+    QFETCH(QString, text);
+    QFETCH(bool, bold);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    const Font font = bold ? report::bold(10) : regular(10);
+    const WrappedText quick = wrapText(text, font, width, height);
+    const WrappedText laidOut = layOutText(text, font, width, height);
+    QCOMPARE(quick.lines, laidOut.lines);
+    QCOMPARE(quick.lineSpacing, laidOut.lineSpacing);
+    QCOMPARE(quick.whole, laidOut.whole);
 }
 
 QTEST_MAIN(ReportEngineTest)

@@ -14,9 +14,13 @@ public:
 
     // Makes the rows available; throws ReportError when they cannot be read.
     virtual void open() = 0;
+    // Once after each open(): a cursor may read its rows forwards only, one at a time.
+    // Both throw ReportError when the row cannot be read.
     virtual void first() = 0;
     virtual void next() = 0;
     virtual bool eof() const = 0;
+    // When the preparation ends, however it ends: what open() holds to read the rows may go.
+    virtual void close() {}
 
     // The index of a field, names compared without regard to case; -1 when there is none.
     virtual int fieldIndex(const QString& name) const = 0;

@@ -1,12 +1,15 @@
 #include "Paint.h"
 
+#include "Prepare.h"
 #include "ReportError.h"
 #include "TextMeasure.h"
 
+#include <memory>
 #include <QFile>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
+#include <QSaveFile>
 
 namespace report {
 
@@ -65,6 +68,74 @@ void paintText(QPainter& painter, const DeviceScale& scale, const PreparedText& 
     painter.restore();
 }
 
+QPageLayout pageLayoutOf(QSizeF paper)
+{
+    const bool landscape = paper.width() > paper.height();
+    const QPageSize size(landscape ? paper.transposed() : paper, QPageSize::Millimeter, QString(),
+                         QPageSize::ExactMatch);
+    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
+                       QMarginsF());
+}
+
+// A PDF file painted a page at a time, as the pages come. It is opened at the first page, and
+// only a finished file takes the place of what was at its path.
+class PdfPages
+{
+public:
+    PdfPages(const QString& path, const QString& name, QSizeF paper)
+        : m_path(path), m_name(name), m_paper(paper)
+    {
+    }
+
+    void add(const PreparedPage& page)
+    {
+        if (m_pages == 0)
+            open();
+        else
+            m_writer->newPage();
+        ++m_pages;
+        paintPage(m_painter, page);
+    }
+
+    int finish()
+    {
+        if (m_pages == 0)
+            throw ReportError(QStringLiteral("%1 has no page to write").arg(m_name));
+        m_painter.end();
+        if (!m_file->commit())
+            throw ReportError(
+                QStringLiteral("%1 cannot be written: %2").arg(m_path, m_file->errorString()));
+        return m_pages;
+    }
+
+private:
+    void open()
+    {
+        m_file = std::make_unique<QSaveFile>(m_path);
+        if (!m_file->open(QIODevice::WriteOnly))
+            throw ReportError(
+                QStringLiteral("%1 cannot be written: %2").arg(m_path, m_file->errorString()));
+        // Members' personal data: the owner's only, also when it replaces a file others could
+        // read.
+        m_file->setPermissions(QFile::ReadOwner | QFile::WriteOwner);
+        m_writer = std::make_unique<QPdfWriter>(m_file.get());
+        m_writer->setPageLayout(pageLayoutOf(m_paper));
+        m_writer->setTitle(m_name);
+        m_writer->setCreator(QStringLiteral("Kivaro"));
+        if (!m_painter.begin(m_writer.get()))
+            throw ReportError(QStringLiteral("%1 cannot be written").arg(m_path));
+    }
+
+    QString m_path;
+    QString m_name;
+    QSizeF m_paper;
+    // Destroyed painter first, file last.
+    std::unique_ptr<QSaveFile> m_file;
+    std::unique_ptr<QPdfWriter> m_writer;
+    QPainter m_painter;
+    int m_pages = 0;
+};
+
 // Paints the pages on a device already set to the report's paper.
 void paintAll(const PreparedReport& report, QPagedPaintDevice& device, QPainter& painter)
 {
@@ -78,11 +149,7 @@ void paintAll(const PreparedReport& report, QPagedPaintDevice& device, QPainter&
 
 QPageLayout pageLayoutOf(const PreparedReport& report)
 {
-    const bool landscape = report.paper.width() > report.paper.height();
-    const QPageSize size(landscape ? report.paper.transposed() : report.paper,
-                         QPageSize::Millimeter, QString(), QPageSize::ExactMatch);
-    return QPageLayout(size, landscape ? QPageLayout::Landscape : QPageLayout::Portrait,
-                       QMarginsF());
+    return pageLayoutOf(report.paper);
 }
 
 void paintPage(QPainter& painter, const PreparedPage& page)
@@ -109,21 +176,18 @@ void printReport(const PreparedReport& report, QPrinter& printer)
 
 void writePdf(const PreparedReport& report, const QString& path)
 {
-    if (report.pages.empty())
-        throw ReportError(QStringLiteral("%1 has no page to write").arg(report.name));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw ReportError(QStringLiteral("%1 cannot be written: %2").arg(path, file.errorString()));
-    // Members' personal data: the owner's only, also when it replaces a file others could read.
-    file.setPermissions(QFile::ReadOwner | QFile::WriteOwner);
-    QPdfWriter writer(&file);
-    writer.setPageLayout(pageLayoutOf(report));
-    writer.setTitle(report.name);
-    writer.setCreator(QStringLiteral("Kivaro"));
-    QPainter painter;
-    if (!painter.begin(&writer))
-        throw ReportError(QStringLiteral("%1 cannot be written").arg(path));
-    paintAll(report, writer, painter);
+    PdfPages pdf(path, report.name, report.paper);
+    for (const PreparedPage& page : report.pages)
+        pdf.add(page);
+    pdf.finish();
+}
+
+int writePdf(const Layout& layout, DataCursor* data, const QDateTime& preparedAt,
+             const QString& path)
+{
+    PdfPages pdf(path, layout.name, layout.paper);
+    preparePages(layout, data, preparedAt, [&pdf](const PreparedPage& page) { pdf.add(page); });
+    return pdf.finish();
 }
 
 } // namespace report

@@ -42,31 +42,42 @@ QLineF lineAt(const LineElement& line, double x, double y)
     return {from, from + along};
 }
 
+// Closes the data however the preparation ends.
+struct Closing
+{
+    DataCursor* data;
+    ~Closing()
+    {
+        if (data)
+            data->close();
+    }
+};
+
 class Preparer
 {
 public:
-    Preparer(const Layout& layout, DataCursor* data, const QDateTime& preparedAt)
-        : m_layout(layout), m_data(layout.dataLink.isEmpty() ? nullptr : data)
+    Preparer(const Layout& layout, DataCursor* data, const QDateTime& preparedAt,
+             const PageSink& sink)
+        : m_layout(layout), m_data(layout.dataLink.isEmpty() ? nullptr : data), m_sink(sink)
     {
         m_context.preparedAt = preparedAt;
         m_context.bandRows = &m_bandRows;
         m_context.data = m_data;
-        m_report.name = layout.name;
-        m_report.paper = layout.paper;
     }
 
-    PreparedReport run()
+    int run()
     {
         if (!m_layout.dataLink.isEmpty() && !m_data)
             throw ReportError(QStringLiteral("no data for %1").arg(m_layout.dataLink));
         if (m_data)
             m_data->open();
+        const Closing closing{m_data};
         compile();
         if (m_data)
             m_data->first();
         const bool hasRows = m_data && !m_data->eof();
         if (m_master.band && !hasRows && !m_layout.printIfEmpty)
-            return std::move(m_report);
+            return 0;
         startPage();
         if (m_master.band && m_data)
             printRows();
@@ -75,7 +86,7 @@ public:
             placeFlowing(m_summary, m_layout.margins.left());
         }
         finishPage();
-        return std::move(m_report);
+        return m_context.page;
     }
 
 private:
@@ -159,15 +170,19 @@ private:
 
     void startPage()
     {
-        m_report.pages.emplace_back();
-        m_context.page = int(m_report.pages.size());
+        m_page = {};
+        ++m_context.page;
         place(m_header, m_layout.margins.left(), m_layout.margins.top());
         m_columnTop = m_layout.margins.top() + m_header.height();
         m_y = m_columnTop;
         m_column = 0;
     }
 
-    void finishPage() { place(m_footer, m_layout.margins.left(), limit()); }
+    void finishPage()
+    {
+        place(m_footer, m_layout.margins.left(), limit());
+        m_sink(m_page);
+    }
 
     void placeFlowing(const CompiledBand& band, double x)
     {
@@ -177,11 +192,10 @@ private:
 
     void place(const CompiledBand& band, double x, double y)
     {
-        PreparedPage& page = m_report.pages.back();
         for (const CompiledText& text : band.texts)
-            placeText(page, text, x, y);
+            placeText(m_page, text, x, y);
         for (const LineElement* line : band.lines)
-            page.lines.push_back({line->name, lineAt(*line, x, y)});
+            m_page.lines.push_back({line->name, lineAt(*line, x, y)});
     }
 
     void placeText(PreparedPage& page, const CompiledText& text, double x, double y)
@@ -203,13 +217,14 @@ private:
 
     const Layout& m_layout;
     DataCursor* m_data;
+    const PageSink& m_sink;
     EvalContext m_context;
     QHash<QString, int> m_bandRows;
     CompiledBand m_header;
     CompiledBand m_master;
     CompiledBand m_summary;
     CompiledBand m_footer;
-    PreparedReport m_report;
+    PreparedPage m_page;
     int m_column = 0;
     double m_columnTop = 0;
     double m_y = 0;
@@ -219,7 +234,16 @@ private:
 
 PreparedReport prepare(const Layout& layout, DataCursor* data, const QDateTime& preparedAt)
 {
-    return Preparer(layout, data, preparedAt).run();
+    PreparedReport report{layout.name, layout.paper, {}};
+    preparePages(layout, data, preparedAt,
+                 [&report](const PreparedPage& page) { report.pages.push_back(page); });
+    return report;
+}
+
+int preparePages(const Layout& layout, DataCursor* data, const QDateTime& preparedAt,
+                 const PageSink& sink)
+{
+    return Preparer(layout, data, preparedAt, sink).run();
 }
 
 } // namespace report

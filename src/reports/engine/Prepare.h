@@ -3,6 +3,7 @@
 #include "Layout.h"
 #include "PreparedReport.h"
 
+#include <functional>
 #include <QDateTime>
 
 namespace report {
@@ -15,5 +16,15 @@ class DataCursor;
 // page footer no longer fit.
 // data may be null for a layout without data. Throws ReportError listing every problem found.
 PreparedReport prepare(const Layout& layout, DataCursor* data, const QDateTime& preparedAt);
+
+// Where each page goes as soon as it is finished, in page order.
+using PageSink = std::function<void(const PreparedPage& page)>;
+
+// The same preparation keeping no page: each finished page goes to the sink, and the rows are read
+// only as the pages fill, so that a printout of any length needs one page and one row at a time.
+// No layout prints a figure before its rows are all read (totals print in the summary, pages count
+// up), so one pass is enough. Returns the number of pages.
+int preparePages(const Layout& layout, DataCursor* data, const QDateTime& preparedAt,
+                 const PageSink& sink);
 
 } // namespace report

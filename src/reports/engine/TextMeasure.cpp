@@ -61,7 +61,47 @@ QFont qFontOf(const Font& font)
     return result;
 }
 
+namespace {
+// The width a line may take, in measuring dots.
+double lineWidthOf(double width)
+{
+    return toDots(std::max(0.0, width - 2 * textGapX));
+}
+
+// A text that breaks a line of itself (a line end, a tab and the like) or that comes near the
+// width is laid out line by line instead.
+bool fitsOneLine(const QString& text, const QFontMetricsF& metrics, double lineWidth)
+{
+    // Well above the rounding of QTextLayout's fixed-point widths, so that a text taken here is
+    // one that the layout also keeps on one line.
+    constexpr double margin = 1;
+    for (const QChar c : text)
+        if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
+            c == QChar::ParagraphSeparator)
+            return false;
+    return metrics.horizontalAdvance(text) <= lineWidth - margin;
+}
+
+WrappedText oneLine(const QString& text, double lineSpacing, double height)
+{
+    WrappedText result;
+    result.lines << withoutTrailingBlanks(text);
+    result.lineSpacing = lineSpacing;
+    result.whole = lineSpacing + textGapY <= height + 1e-6;
+    return result;
+}
+} // namespace
+
 WrappedText wrapText(const QString& text, const Font& font, double width, double height)
+{
+    // Almost every text of a printout fits its line: measuring its width is enough for it.
+    const QFontMetricsF metrics(qFontOf(font), const_cast<QPaintDevice*>(&measureDevice()));
+    if (fitsOneLine(text, metrics, lineWidthOf(width)))
+        return oneLine(text, toMm(metrics.lineSpacing()), height);
+    return layOutText(text, font, width, height);
+}
+
+WrappedText layOutText(const QString& text, const Font& font, double width, double height)
 {
     const QFont qfont = qFontOf(font);
     auto* device = const_cast<QPaintDevice*>(&measureDevice());
@@ -76,7 +116,7 @@ WrappedText wrapText(const QString& text, const Font& font, double width, double
     option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
     layout.setTextOption(option);
     layout.beginLayout();
-    const double lineWidth = toDots(std::max(0.0, width - 2 * textGapX));
+    const double lineWidth = lineWidthOf(width);
     while (result.lines.size() < maxLines) {
         QTextLine line = layout.createLine();
         if (!line.isValid())

@@ -18,6 +18,9 @@ struct WrappedText
 // a word longer than the width where it must. Lines below the height are dropped; the first line
 // is always kept (painting clips it).
 WrappedText wrapText(const QString& text, const Font& font, double width, double height);
+// The same, every text laid out line by line: what wrapText gives, the long way round, also for
+// a text that fits one line.
+WrappedText layOutText(const QString& text, const Font& font, double width, double height);
 
 // The font at the largest size, from its own down to a smallest legible one in half points, at
 // which the whole text fits an element of the given size; the smallest when none does.
