@@ -144,6 +144,7 @@ private Q_SLOTS:
     void restoreReplacesRegisterThatIsNoDatabase();
     void backupRefusesDamagedRegister();
     void backupKeepsTheNewest();
+    void backupCopiesEveryDocumentForItsOwnerOnly();
     void backupRemovesStalePartialBackupsOnly();
     void restoreRefusesForeignSchema_data();
     void restoreRefusesForeignSchema();
@@ -320,6 +321,53 @@ void AdminBackupTest::backupKeepsTheNewest()
         QDir(backups).entryList(QDir::Dirs | QDir::NoDotAndDotDot),
         (QStringList{QStringLiteral("Kivaro-20240303-090000"),
                      QStringLiteral("Kivaro-20240303-090000-2"), QStringLiteral("Kivaro-notes")}));
+}
+
+// Documents in folders of folders, hidden, empty and larger than a block of the copy: the backup
+// holds each byte for byte, readable by its owner only, and a restore brings them all back.
+void AdminBackupTest::backupCopiesEveryDocumentForItsOwnerOnly()
+{
+    TestRegister reg;
+    reg.writeSettings();
+    fill(reg);
+    QByteArray large(300 * 1024 + 7, Qt::Uninitialized);
+    for (qsizetype i = 0; i < large.size(); ++i)
+        large[i] = char(i * 7919 % 251);
+    const QMap<QString, QByteArray> documents{
+        {QStringLiteral("card.pdf"), "the scanned card"},
+        {QStringLiteral("2023/March/letter.txt"), "a letter"},
+        {QStringLiteral("2023/March/empty.txt"), ""},
+        {QStringLiteral("2023/April/scan.tif"), large},
+        {QStringLiteral("2023/.notes"), "hidden"},
+        {QStringLiteral("Ærø/øre.txt"), "a name not in ASCII"}};
+    for (auto it = documents.cbegin(); it != documents.cend(); ++it)
+        writeFile(reg.documentsPath() + QLatin1Char('/') + it.key(), it.value());
+
+    const AdminRun backup = runAdminWith({QStringLiteral("backup")});
+    QVERIFY2(backup.code == 0, qPrintable(backup.err));
+    QVERIFY2(backup.out.contains(QStringLiteral("Documents copied: %1").arg(documents.size())),
+             qPrintable(backup.out));
+    const QString copied = onlyBackup(reg) + QStringLiteral("/Documents");
+    QCOMPARE(entriesUnder(copied), entriesUnder(reg.documentsPath()));
+    for (auto it = documents.cbegin(); it != documents.cend(); ++it)
+        QVERIFY2(readFile(copied + QLatin1Char('/') + it.key()) == it.value(),
+                 qPrintable(it.key()));
+    const QFileDevice::Permissions others = QFileDevice::ReadGroup | QFileDevice::WriteGroup |
+                                            QFileDevice::ExeGroup | QFileDevice::ReadOther |
+                                            QFileDevice::WriteOther | QFileDevice::ExeOther;
+    QDirIterator it(onlyBackup(reg), QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry = it.nextFileInfo();
+        QVERIFY2(!(entry.permissions() & others), qPrintable(entry.filePath()));
+    }
+
+    QVERIFY(QDir(reg.documentsPath()).removeRecursively());
+    const AdminRun restore = runAdminWith({QStringLiteral("restore"), onlyBackup(reg)});
+    QVERIFY2(restore.code == 0, qPrintable(restore.err));
+    for (auto it = documents.cbegin(); it != documents.cend(); ++it)
+        QVERIFY2(readFile(reg.documentsPath() + QLatin1Char('/') + it.key()) == it.value(),
+                 qPrintable(it.key()));
 }
 
 void AdminBackupTest::backupRemovesStalePartialBackupsOnly()

@@ -74,6 +74,9 @@ private Q_SLOTS:
     void csvFieldQuotesWhenNeeded();
     void exportedRowReadsBackExactly();
     void exportReplacesFilesOnlyWhenForced();
+    void exportOfEveryKindOfValueIsAsItWas_data();
+    void exportOfEveryKindOfValueIsAsItWas();
+    void exportOfManyRowsReadsBackRowForRow();
     void exportNeutralisesFormulas_data();
     void exportNeutralisesFormulas();
     void checkFindsDocumentAndCertificateProblems();
@@ -190,6 +193,161 @@ void AdminExportCheckTest::exportReplacesFilesOnlyWhenForced()
     QVERIFY(readFile(dir.filePath(QStringLiteral("Documents.csv")))
                 .startsWith("\xEF\xBB\xBF"
                             "DocumentID,ID,Document_Name\r\n"));
+}
+
+void AdminExportCheckTest::exportOfEveryKindOfValueIsAsItWas_data()
+{
+    QTest::addColumn<QStringList>("options");
+    QTest::addColumn<QString>("table");
+    QTest::addColumn<QStringList>("records");
+    const QString header = QStringLiteral(
+        "\uFEFFID,Firstname,LastName,Address,Town,State,Zip,Joined,Company,Status,DOB,JoinKiv,"
+        "Certificate,MemberNumber,Relation,KivLast,KivFirst,KivAddress,KivTown,KivState,KivZip,"
+        "CheckAmount,CheckNumber,NoCheck,Cards,Special,Extra,DeptBadge,NonMember,Phone,DeptMember,"
+        "check,EmailAddress,GeneralNotes");
+    const QString history = QStringLiteral("\uFEFFHistoryID,ChangedAt,ChangedBy,TableName,RecordID,"
+                                           "Action,ColumnName,Before,After,ArchiveID");
+    const auto member1 = [](const QString& apostrophe) {
+        return QStringLiteral(
+                   "1,\"\",\"%1=HYPERLINK(\"\"x\"\",\"\"y\"\")\",\"12 Main St,\nApt 3\",,,,,,,,"
+                   "\"1998-03-01T00:00:00\",117,,,\"Łukasz Żółć 😀\",,,,,,25.5,,0,1,0,0,,0,"
+                   "\"%1+1 555\",0,0,,\"He said \"\"yes\"\", then\r\nleft\"")
+            .arg(apostrophe);
+    };
+    const auto member2 = [](const QString& apostrophe) {
+        return QStringLiteral(
+                   "2,\"%1@home\",\"%1\ttab\",\"%1\rcr\",\"\",,\"%1-0100\",,,,,,,,,\"'Brien\","
+                   ",,,,,0.1,,0,0,0,0,,0,,0,0,\"\"\"q\"\"@example.org\",")
+            .arg(apostrophe);
+    };
+    const QString member3 =
+        QStringLiteral("3,\"Zoë\",\"Plain\",,,,,,,,,,,,,,,,,,,123456789.125,-5,0,0,0,0,,0,,0,0,,");
+    // Bytes stored as text that are no UTF-8, and a text holding a zero, as Qt's driver reads them.
+    const auto member4 = [](const QString& apostrophe) {
+        return QStringLiteral("4,\"A") + QChar(0) +
+               QStringLiteral("BC\",\"\uFFFD(AB\u0080\uFFFD\",,,,,,,,,,,,,,,,,,,,,0,0,0,0,,0,,0,0,,"
+                              "\"%1=\uFFFD\"")
+                   .arg(apostrophe);
+    };
+    const auto entries = [](const QString& apostrophe) {
+        const QString change =
+            QStringLiteral("%1,\"2024-01-02T03:04:05\",\"clerk\",\"KivMaster\",1,\"change\","
+                           "\"LastName\",%2");
+        return QStringList{
+            change.arg(1).arg(QStringLiteral("\"25.5\",\"30\",")),
+            change.arg(2).arg(QStringLiteral("\"%1=1+1\",\"%1-x\",").arg(apostrophe)),
+            change.arg(3).arg(QStringLiteral(",\"a\"\"b,c\nd\",")),
+            change.arg(4).arg(QStringLiteral("\"1\",\"2\",")),
+            change.arg(5).arg(QStringLiteral("\"AB,C\",\"1e+300\",")),
+            QStringLiteral("6,\"2024-01-02T03:04:06\",\"clerk\",\"KivMaster\",2,\"remove\",,,,7")};
+    };
+    const QString apostrophe = QStringLiteral("'");
+    QTest::newRow("members") << QStringList() << "KivMaster"
+                             << QStringList{header, member1(apostrophe), member2(apostrophe),
+                                            member3, member4(apostrophe)};
+    QTest::newRow("members, raw") << QStringList{QStringLiteral("--raw")} << "KivMaster"
+                                  << QStringList{header, member1({}), member2({}), member3,
+                                                 member4({})};
+    QTest::newRow("history") << QStringList() << "History"
+                             << QStringList{history} + entries(apostrophe);
+    QTest::newRow("history, raw") << QStringList{QStringLiteral("--raw")} << "History"
+                                  << QStringList{history} + entries({});
+}
+
+// The files as export-csv has always written them, for values of every kind: what a streamed
+// export writes must not differ by a byte.
+void AdminExportCheckTest::exportOfEveryKindOfValueIsAsItWas()
+{
+    QFETCH(QStringList, options);
+    QFETCH(QString, table);
+    QFETCH(QStringList, records);
+    TestRegister reg;
+    reg.writeSettings();
+    reg.addMember(
+        QStringLiteral("=HYPERLINK(\"x\",\"y\")"), QString(QLatin1String("")),
+        {{QStringLiteral("Address"), QStringLiteral("12 Main St,\nApt 3")},
+         {QStringLiteral("GeneralNotes"), QStringLiteral("He said \"yes\", then\r\nleft")},
+         {QStringLiteral("KivLast"), QStringLiteral("Łukasz Żółć 😀")},
+         {QStringLiteral("JoinKiv"), QStringLiteral("1998-03-01T00:00:00")},
+         {QStringLiteral("Certificate"), 117},
+         {QStringLiteral("CheckAmount"), 25.5},
+         {QStringLiteral("Phone"), QStringLiteral("+1 555")},
+         {QStringLiteral("Cards"), 1}});
+    reg.addMember(QStringLiteral("\ttab"), QStringLiteral("@home"),
+                  {{QStringLiteral("Address"), QStringLiteral("\rcr")},
+                   {QStringLiteral("Zip"), QStringLiteral("-0100")},
+                   {QStringLiteral("KivLast"), QStringLiteral("'Brien")},
+                   {QStringLiteral("Town"), QString(QLatin1String(""))},
+                   {QStringLiteral("CheckAmount"), 0.1},
+                   {QStringLiteral("EmailAddress"), QStringLiteral("\"q\"@example.org")}});
+    reg.addMember(
+        QStringLiteral("Plain"), QStringLiteral("Zoë"),
+        {{QStringLiteral("CheckAmount"), 123456789.125}, {QStringLiteral("CheckNumber"), -5}});
+    reg.exec(QStringLiteral("insert into KivMaster (Firstname, LastName, GeneralNotes) values "
+                            "(CAST(x'41004243' AS TEXT), CAST(x'C328414280FF' AS TEXT), "
+                            "CAST(x'3DEDA080' AS TEXT))"));
+    const QList<QPair<QVariant, QVariant>> changes{{25.5, 30},
+                                                   {QStringLiteral("=1+1"), QStringLiteral("-x")},
+                                                   {QVariant(), QStringLiteral("a\"b,c\nd")},
+                                                   {1, 2.0},
+                                                   {QByteArray("AB,C"), 1e300}};
+    for (const auto& [before, after] : changes)
+        reg.insert(QStringLiteral("History"),
+                   {{QStringLiteral("ChangedAt"), QStringLiteral("2024-01-02T03:04:05")},
+                    {QStringLiteral("ChangedBy"), QStringLiteral("clerk")},
+                    {QStringLiteral("TableName"), QStringLiteral("KivMaster")},
+                    {QStringLiteral("RecordID"), 1},
+                    {QStringLiteral("Action"), QStringLiteral("change")},
+                    {QStringLiteral("ColumnName"), QStringLiteral("LastName")},
+                    {QStringLiteral("Before"), before},
+                    {QStringLiteral("After"), after}});
+    reg.insert(QStringLiteral("History"),
+               {{QStringLiteral("ChangedAt"), QStringLiteral("2024-01-02T03:04:06")},
+                {QStringLiteral("ChangedBy"), QStringLiteral("clerk")},
+                {QStringLiteral("TableName"), QStringLiteral("KivMaster")},
+                {QStringLiteral("RecordID"), 2},
+                {QStringLiteral("Action"), QStringLiteral("remove")},
+                {QStringLiteral("ArchiveID"), 7}});
+    QTemporaryDir dir;
+    const AdminRun run =
+        runAdminWith(QStringList{QStringLiteral("export-csv")} + options + QStringList{dir.path()});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    const QByteArray written = readFile(dir.filePath(table + QStringLiteral(".csv")));
+    QCOMPARE(written, (records.join(Csv::recordEnd()) + Csv::recordEnd()).toUtf8());
+}
+
+// Far more rows than are ever written out at once, each with characters of one, two, three and
+// four bytes: every row comes back whole, once, in order.
+void AdminExportCheckTest::exportOfManyRowsReadsBackRowForRow()
+{
+    TestRegister reg;
+    reg.writeSettings();
+    const int members = 3000;
+    reg.exec(QStringLiteral("BEGIN"));
+    for (int i = 0; i < members; ++i)
+        reg.addMember(QStringLiteral("Ñandú %1").arg(i), QStringLiteral("Zoë"),
+                      {{QStringLiteral("GeneralNotes"),
+                        QStringLiteral("Note %1, \"quoted\"\r\n€ 😀 ").arg(i).repeated(1 + i % 7)},
+                       {QStringLiteral("CheckAmount"), i + 0.25},
+                       {QStringLiteral("Certificate"), i % 30000}});
+    reg.exec(QStringLiteral("COMMIT"));
+    QTemporaryDir dir;
+    const AdminRun run = runAdminWith({QStringLiteral("export-csv"), dir.path()});
+    QVERIFY2(run.code == 0, qPrintable(run.err));
+    QVERIFY2(run.out.simplified().contains(QStringLiteral("KivMaster %1").arg(members)),
+             qPrintable(run.out));
+
+    const auto records =
+        Csv::parse(QString::fromUtf8(readFile(dir.filePath(QStringLiteral("KivMaster.csv")))));
+    const QList<QVariantMap> stored =
+        registerContents(reg.databasePath())[QStringLiteral("KivMaster")];
+    QCOMPARE(records.size(), members + 1);
+    const QStringList header = Schema::table(QStringLiteral("KivMaster")).columnNames();
+    for (int row = 0; row < members; ++row)
+        for (int column = 0; column < header.size(); ++column)
+            QVERIFY2(records.at(row + 1).at(column).text ==
+                         expectedCell(stored.at(row).value(header.at(column))),
+                     qPrintable(QStringLiteral("row %1, %2").arg(row).arg(header.at(column))));
 }
 
 void AdminExportCheckTest::checkFindsDocumentAndCertificateProblems()

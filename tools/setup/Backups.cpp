@@ -69,11 +69,7 @@ int copyDocuments(const QString& from, const QString& to)
 {
     if (!QFileInfo(from).isDir())
         return -1;
-    OwnerOnly::makeFolder(to);
-    const QStringList files = filesUnder(from);
-    for (const QString& file : files)
-        OwnerOnly::copyFile(QDir(from).filePath(file), QDir(to).filePath(file));
-    return int(files.size());
+    return OwnerOnly::copyFolder(from, to);
 }
 
 void onlineCopy(const QString& database, const QString& target)
@@ -81,6 +77,8 @@ void onlineCopy(const QString& database, const QString& target)
     // Read-write only so that a journal left by a crash is rolled back as the program would.
     SqliteFile source(database, SqliteFile::Mode::ReadWrite);
     SqliteFile copy(target, SqliteFile::Mode::Create);
+    // The backup folder is synced whole once it is complete, and removed whole if it never is.
+    copy.leaveSyncToCaller();
     copy.copyFrom(source);
 }
 
@@ -109,11 +107,14 @@ BackupReport writeBackupFolder(const TPermissions& settings, const QString& name
     BackupReport report;
     report.documents = copyDocuments(QDir::fromNativeSeparators(settings.Documents),
                                      partial.filePath(documentsName));
+    // All on the disk before the backup gets its name, and its name before it is said complete.
+    OwnerOnly::syncToDisk(partial.path());
     report.folder = backups.filePath(unusedName(backups, name));
     if (!QDir().rename(partial.path(), report.folder))
         throw CommandError(QStringLiteral("Cannot name the backup %1")
                                .arg(QDir::toNativeSeparators(report.folder)));
     partial.setAutoRemove(false);
+    OwnerOnly::syncEntry(report.folder);
     created.keep();
     return report;
 }

@@ -17,9 +17,9 @@ struct BackupReport
 // Writes a backup of the register named by the settings into their Backups folder: a folder
 // Kivaro-yyyyMMdd-HHmmss holding Kivaro.sqlite, a consistent copy made while the program may be
 // running, and Documents, a copy of the documents folder. The copy must pass the integrity check.
-// Then removes all but the newest keep backups of that kind, the copies kept aside by restores
-// included. Partial backups that a killed run left are removed first.
-// A register made by a newer Kivaro is refused, naming its version.
+// Everything is on the disk before this returns. Then removes all but the newest keep backups of
+// that kind, the copies kept aside by restores included. Partial backups that a killed run left are
+// removed first. A register made by a newer Kivaro is refused, naming its version.
 BackupReport backupRegister(const TPermissions& settings, int keep);
 
 // How many backups backupRegister keeps unless told otherwise.

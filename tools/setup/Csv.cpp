@@ -2,6 +2,8 @@
 
 #include "CommandError.h"
 
+#include <algorithm>
+
 namespace {
 constexpr QChar quote = QLatin1Char('"');
 constexpr QChar comma = QLatin1Char(',');
@@ -113,11 +115,32 @@ QVector<Csv::Record> Csv::parse(const QString& text)
 
 QString Csv::field(const QString& text, bool quoted)
 {
-    const bool needsQuotes = quoted || text.contains(quote) || text.contains(comma) ||
-                             text.contains(lineFeed) || text.contains(carriageReturn);
-    if (!needsQuotes)
-        return text;
-    return quote + QString(text).replace(quote, QStringLiteral("\"\"")) + quote;
+    const QByteArray utf8 = text.toUtf8();
+    std::string out;
+    appendField(out, std::string_view(utf8.constData(), size_t(utf8.size())), quoted);
+    return QString::fromUtf8(out.data(), qsizetype(out.size()));
+}
+
+void Csv::appendField(std::string& out, std::string_view utf8, bool quoted)
+{
+    // The characters that call for quotes are ASCII, which UTF-8 never uses inside another one.
+    const auto special = [](char c) { return c == '"' || c == ',' || c == '\n' || c == '\r'; };
+    if (!quoted && std::none_of(utf8.begin(), utf8.end(), special)) {
+        out += utf8;
+        return;
+    }
+    out += '"';
+    for (size_t from = 0;;) {
+        const size_t at = utf8.find('"', from);
+        if (at == std::string_view::npos) {
+            out += utf8.substr(from);
+            break;
+        }
+        out += utf8.substr(from, at - from + 1);
+        out += '"';
+        from = at + 1;
+    }
+    out += '"';
 }
 
 QString Csv::recordEnd()

@@ -2,6 +2,8 @@
 
 #include <QString>
 #include <QVector>
+#include <string>
+#include <string_view>
 
 // Comma-separated values as RFC 4180 has them.
 namespace Csv {
@@ -20,6 +22,8 @@ QVector<Record> parse(const QString& text);
 
 // A field as written: in quotes when asked, or when it holds a comma, a quote or a line break.
 QString field(const QString& text, bool quote);
+// The same field in UTF-8 appended to out, for records built a field at a time.
+void appendField(std::string& out, std::string_view utf8, bool quote);
 QString recordEnd();
 
 } // namespace Csv

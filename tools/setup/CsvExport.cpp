@@ -7,37 +7,154 @@
 #include "OwnerOnly.h"
 #include "RowInserter.h"
 #include "Schema.h"
-#include "Statement.h"
+#include "SqliteFile.h"
 
+#include <charconv>
+#include <iterator>
 #include <memory>
 #include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
+#include <sqlite3.h>
+#include <string>
+#include <string_view>
 #include <vector>
 
 namespace {
-QString cell(const QVariant& value, Schema::Kind kind, CsvValues values)
+// What is gathered for a file is written out in pieces of about this many bytes.
+constexpr size_t pieceSize = 256 * 1024;
+
+std::string_view viewOf(const QByteArray& bytes)
 {
-    if (value.isNull())
-        return {};
-    const bool isText = kind == Schema::Kind::Text || kind == Schema::Kind::DateTime;
-    const QString text = value.toString();
-    return Csv::field(isText && values == CsvValues::Neutralised ? neutralisedText(text) : text,
-                      isText);
+    return {bytes.constData(), size_t(bytes.size())};
 }
 
-// The table's rows in key order, as one CSV text.
-QPair<QString, int> tableCsv(Connection& connection, const Schema::Table& table, CsvValues values)
+// A value that Qt's driver turns into a number or bytes, in UTF-8 as that value's text: through
+// the same conversions as ever, so that no byte differs.
+QByteArray qtText(sqlite3_stmt* row, int column)
+{
+    switch (sqlite3_column_type(row, column)) {
+    case SQLITE_FLOAT:
+        return QVariant(sqlite3_column_double(row, column)).toString().toUtf8();
+    case SQLITE_BLOB:
+        return QVariant(QByteArray(static_cast<const char*>(sqlite3_column_blob(row, column)),
+                                   sqlite3_column_bytes(row, column)))
+            .toString()
+            .toUtf8();
+    default:
+        // A text that is no UTF-8, as the driver's UTF-16 reading of it made it.
+        return QString(reinterpret_cast<const QChar*>(sqlite3_column_text16(row, column)),
+                       sqlite3_column_bytes16(row, column) / qsizetype(sizeof(QChar)))
+            .toUtf8();
+    }
+}
+
+bool looksLikeFormula(std::string_view text)
+{
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+
+void appendValue(std::string& out, std::string_view text, bool isText, CsvValues values)
+{
+    if (isText && values == CsvValues::Neutralised && looksLikeFormula(text)) {
+        Csv::appendField(out, '\'' + std::string(text), true);
+        return;
+    }
+    Csv::appendField(out, text, isText);
+}
+
+// Integers and texts, nearly every value, go from SQLite's bytes straight into the file.
+void appendCell(std::string& out, sqlite3_stmt* row, int column, Schema::Kind kind,
+                CsvValues values)
+{
+    const int type = sqlite3_column_type(row, column);
+    if (type == SQLITE_NULL)
+        return;
+    const bool isText = kind == Schema::Kind::Text || kind == Schema::Kind::DateTime;
+    if (type == SQLITE_INTEGER) {
+        char digits[24];
+        const auto end =
+            std::to_chars(std::begin(digits), std::end(digits), sqlite3_column_int64(row, column));
+        appendValue(out, std::string_view(digits, size_t(end.ptr - digits)), isText, values);
+        return;
+    }
+    if (type == SQLITE_TEXT) {
+        const std::string_view text(reinterpret_cast<const char*>(sqlite3_column_text(row, column)),
+                                    size_t(sqlite3_column_bytes(row, column)));
+        if (QByteArrayView(text.data(), qsizetype(text.size())).isValidUtf8()) {
+            appendValue(out, text, isText, values);
+            return;
+        }
+    }
+    appendValue(out, viewOf(qtText(row, column)), isText, values);
+}
+
+[[noreturn]] void refuseWrite(const QSaveFile& file)
+{
+    throw CommandError(QStringLiteral("Cannot write %1: %2")
+                           .arg(QDir::toNativeSeparators(file.fileName()),
+                                OwnerOnly::writeFailure(file.fileName(), file)));
+}
+
+// A CSV file written in pieces as its records come, so that no file is ever held whole; it
+// replaces the file of its name only when committed.
+class CsvFile
+{
+public:
+    explicit CsvFile(const QString& path) : m_file(path)
+    {
+        // Unbuffered: a write the disk refuses fails here; the final flush of a buffered
+        // QSaveFile can fail without commit() saying so, leaving a cut-off file in place.
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
+            refuseWrite(m_file);
+        m_bytes.reserve(pieceSize + 64 * 1024);
+    }
+
+    std::string& bytes() { return m_bytes; }
+
+    void writeWhenFull()
+    {
+        if (m_bytes.size() >= pieceSize)
+            writeOut();
+    }
+
+    void commit()
+    {
+        writeOut();
+        if (!m_file.commit())
+            refuseWrite(m_file);
+    }
+
+private:
+    void writeOut()
+    {
+        if (m_file.write(m_bytes.data(), qint64(m_bytes.size())) != qint64(m_bytes.size()))
+            refuseWrite(m_file);
+        m_bytes.clear();
+    }
+
+    QSaveFile m_file;
+    std::string m_bytes;
+};
+
+// The table's rows in key order into file; returns how many.
+int writeTable(Connection& connection, const Schema::Table& table, CsvValues values, CsvFile& file)
 {
     QStringList columns;
     for (const QString& name : table.columnNames())
         columns << quotedIdentifier(name);
-    Statement rows(connection,
-                   QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                       .arg(columns.join(QLatin1Char(',')), quotedIdentifier(table.name)));
-    rows.open();
-    return {QChar(0xFEFF) + csvHeader(table.columnNames()) + csvRecords(rows, table, values),
-            rows.recordCount()};
+    const QString select = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
+                               .arg(columns.join(QLatin1Char(',')), quotedIdentifier(table.name));
+    SqliteRows rows(connection, select);
+    file.bytes() += viewOf((QChar(0xFEFF) + csvHeader(table.columnNames())).toUtf8());
+    int count = 0;
+    while (rows.next()) {
+        appendCsvRecord(file.bytes(), rows, table, values);
+        file.writeWhenFull();
+        ++count;
+    }
+    return count;
 }
 
 // The six tables and the history, in the order they are written.
@@ -53,30 +170,13 @@ QString targetFile(const QString& folder, const Schema::Table& table)
     return QDir(folder).filePath(table.name + QStringLiteral(".csv"));
 }
 
-[[noreturn]] void refuseWrite(const QSaveFile& file)
-{
-    throw CommandError(QStringLiteral("Cannot write %1: %2")
-                           .arg(QDir::toNativeSeparators(file.fileName()),
-                                OwnerOnly::writeFailure(file.fileName(), file)));
-}
-
 // Every file is written in full before the first one replaces anything.
-void writeFiles(const QStringList& paths, const QStringList& texts, NewPaths& created)
+void commitFiles(const QStringList& paths, std::vector<std::unique_ptr<CsvFile>>& files,
+                 NewPaths& created)
 {
-    std::vector<std::unique_ptr<QSaveFile>> files;
-    for (int i = 0; i < paths.size(); ++i) {
-        files.push_back(std::make_unique<QSaveFile>(paths.at(i)));
-        // Unbuffered: a write the disk refuses fails here; the final flush of a buffered
-        // QSaveFile can fail without commit() saying so, leaving a cut-off file in place.
-        const QByteArray bytes = texts.at(i).toUtf8();
-        if (!files.back()->open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-            files.back()->write(bytes) != bytes.size())
-            refuseWrite(*files.back());
-    }
     for (int i = 0; i < paths.size(); ++i) {
         const bool isNew = !QFileInfo::exists(paths.at(i));
-        if (!files.at(i)->commit())
-            refuseWrite(*files.at(i));
+        files.at(i)->commit();
         if (isNew)
             created.addFile(paths.at(i));
         // A file replaced keeps the permissions it had.
@@ -102,16 +202,16 @@ const Schema::Table& historyTable()
     return table;
 }
 
-QString csvRecords(const Statement& rows, const Schema::Table& columns, CsvValues values)
+void appendCsvRecord(std::string& out, const SqliteRows& row, const Schema::Table& columns,
+                     CsvValues values)
 {
-    QString text;
-    for (int row = 0; row < rows.recordCount(); ++row) {
-        QStringList cells;
-        for (int column = 0; column < int(columns.columns.size()); ++column)
-            cells << cell(rows.value(row, column), columns.columns.at(column).kind, values);
-        text += cells.join(QLatin1Char(',')) + Csv::recordEnd();
+    for (int column = 0; column < int(columns.columns.size()); ++column) {
+        if (column > 0)
+            out += ',';
+        appendCell(out, row.statement(), column, columns.columns.at(column).kind, values);
     }
-    return text;
+    static const QByteArray recordEnd = Csv::recordEnd().toUtf8();
+    out += viewOf(recordEnd);
 }
 
 QString csvHeader(const QStringList& names)
@@ -120,14 +220,6 @@ QString csvHeader(const QStringList& names)
     for (const QString& name : names)
         fields << Csv::field(name, false);
     return fields.join(QLatin1Char(',')) + Csv::recordEnd();
-}
-
-QString neutralisedText(const QString& text)
-{
-    static const QString formulaStarts = QStringLiteral("=+-@\t\r");
-    if (!text.isEmpty() && formulaStarts.contains(text.front()))
-        return QLatin1Char('\'') + text;
-    return text;
 }
 
 QVector<QPair<QString, int>> exportRegister(const TPermissions& settings, const QString& folder,
@@ -142,21 +234,19 @@ QVector<QPair<QString, int>> exportRegister(const TPermissions& settings, const 
     Connection connection;
     connection.setDatabase(QDir::fromNativeSeparators(settings.DataPath));
     connection.connect();
-    // Everything is read before anything is written, so that a failed read leaves no half export.
-    QVector<QPair<QString, int>> contents;
-    for (const Schema::Table& table : tables)
-        contents << tableCsv(connection, table, values);
-    QStringList paths;
-    QStringList texts;
-    QVector<QPair<QString, int>> written;
-    for (int t = 0; t < int(tables.size()); ++t) {
-        paths << targetFile(target, tables.at(t));
-        texts << contents.at(t).first;
-        written.append({tables.at(t).name, contents.at(t).second});
-    }
+    // Declared before the files, so that a failed read removes their partial copies before the
+    // folder made for them.
     NewPaths created;
     created.makeFolder(target);
-    writeFiles(paths, texts, created);
+    QStringList paths;
+    std::vector<std::unique_ptr<CsvFile>> files;
+    QVector<QPair<QString, int>> written;
+    for (const Schema::Table& table : tables) {
+        paths << targetFile(target, table);
+        files.push_back(std::make_unique<CsvFile>(paths.back()));
+        written.append({table.name, writeTable(connection, table, values, *files.back())});
+    }
+    commitFiles(paths, files, created);
     created.keep();
     return written;
 }

@@ -1,7 +1,7 @@
 #include "HistoryCsv.h"
 
 #include "Connection.h"
-#include "Statement.h"
+#include "SqliteFile.h"
 
 #include <QDir>
 
@@ -46,11 +46,13 @@ QString historyCsv(const TPermissions& settings, const HistoryFilter& filter, Cs
     connection.setDatabase(QDir::fromNativeSeparators(settings.DataPath));
     connection.connect();
     const Schema::Table listed = listedTable();
-    Statement rows(connection, selectSql(listed, filter));
+    SqliteRows rows(connection, selectSql(listed, filter));
     if (filter.member)
-        rows.bindInteger(QStringLiteral("member"), *filter.member);
+        rows.bindInteger(":member", *filter.member);
     if (filter.since)
-        rows.bindText(QStringLiteral("since"), filter.since->toString(Qt::ISODate));
-    rows.open();
-    return csvHeader(listedNames()) + csvRecords(rows, listed, values);
+        rows.bindText(":since", filter.since->toString(Qt::ISODate));
+    std::string records;
+    while (rows.next())
+        appendCsvRecord(records, rows, listed, values);
+    return csvHeader(listedNames()) + QString::fromUtf8(records.data(), qsizetype(records.size()));
 }

@@ -8,8 +8,17 @@
 #include <QFileInfo>
 #include <QStorageInfo>
 
-#ifndef Q_OS_WIN
+#include <cerrno>
+#include <cstring>
+#include <QDirIterator>
+#include <QSet>
+
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 namespace OwnerOnly {
@@ -36,16 +45,57 @@ bool diskIsFull(const QString& path, const QFileDevice& file)
 // Writes all of source into target; false on the first failure, which target then tells.
 bool copyContent(QFile& source, QFile& target)
 {
-    constexpr qint64 block = 256 * 1024;
-    while (!source.atEnd()) {
-        const QByteArray data = source.read(block);
-        if (data.isEmpty() && source.error() != QFileDevice::NoError)
-            return false;
-        if (target.write(data) != data.size())
+    char block[128 * 1024];
+    for (qint64 got; (got = source.read(block, sizeof block)) != 0;) {
+        if (got < 0 || target.write(block, got) != got)
             return false;
     }
-    return target.flush();
+    return true;
 }
+
+// Copies into a new file whose folder exists.
+void copyIntoFolder(const QString& from, const QString& to)
+{
+    QFile source(from);
+    if (!source.open(QIODevice::ReadOnly | QIODevice::Unbuffered))
+        throw CommandError(
+            QStringLiteral("Cannot read %1: %2").arg(nativePath(from), source.errorString()));
+    QFile target(to);
+    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly | QIODevice::Unbuffered,
+                     QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw CommandError(QStringLiteral("Cannot copy %1 to %2: %3")
+                               .arg(nativePath(from), nativePath(to), writeFailure(to, target)));
+    if (!copyContent(source, target)) {
+        const QString why = source.error() != QFileDevice::NoError ? source.errorString()
+                                                                   : writeFailure(to, target);
+        target.close();
+        target.remove();
+        throw CommandError(
+            QStringLiteral("Cannot copy %1 to %2: %3").arg(nativePath(from), nativePath(to), why));
+    }
+}
+
+[[noreturn]] void refuseSync(const QString& path)
+{
+    throw CommandError(QStringLiteral("Cannot put %1 on the disk: %2")
+                           .arg(nativePath(path), QString::fromLocal8Bit(strerror(errno))));
+}
+
+#ifndef Q_OS_WIN
+// A sync of the file or folder at path.
+void syncOne(const QString& path)
+{
+    const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0 || ::fsync(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        errno = error;
+        refuseSync(path);
+    }
+    ::close(fd);
+}
+#endif
 } // namespace
 
 CreationScope::CreationScope()
@@ -65,23 +115,72 @@ CreationScope::~CreationScope()
 void copyFile(const QString& from, const QString& to)
 {
     makeFolder(QFileInfo(to).absolutePath());
-    QFile source(from);
-    if (!source.open(QIODevice::ReadOnly))
-        throw CommandError(
-            QStringLiteral("Cannot read %1: %2").arg(nativePath(from), source.errorString()));
-    QFile target(to);
-    if (!target.open(QIODevice::WriteOnly | QIODevice::NewOnly,
-                     QFileDevice::ReadOwner | QFileDevice::WriteOwner))
-        throw CommandError(QStringLiteral("Cannot copy %1 to %2: %3")
-                               .arg(nativePath(from), nativePath(to), writeFailure(to, target)));
-    if (!copyContent(source, target)) {
-        const QString why = source.error() != QFileDevice::NoError ? source.errorString()
-                                                                   : writeFailure(to, target);
-        target.close();
-        target.remove();
-        throw CommandError(
-            QStringLiteral("Cannot copy %1 to %2: %3").arg(nativePath(from), nativePath(to), why));
+    copyIntoFolder(from, to);
+}
+
+int copyFolder(const QString& from, const QString& to)
+{
+    makeFolder(to);
+    QSet<QString> made{QString()};
+    int copied = 0;
+    const QDir source(from);
+    const QDir target(to);
+    QDirIterator it(from, QDir::Files | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString file = source.relativeFilePath(it.next());
+        const QString folder =
+            QFileInfo(file).path() == QLatin1String(".") ? QString() : QFileInfo(file).path();
+        if (!made.contains(folder)) {
+            makeFolder(target.filePath(folder));
+            made.insert(folder);
+        }
+        copyIntoFolder(source.filePath(file), target.filePath(file));
+        ++copied;
     }
+    return copied;
+}
+
+void syncToDisk(const QString& folder)
+{
+#if defined(Q_OS_LINUX)
+    // One sync of the file system that holds the folder, instead of one per file.
+    const int fd =
+        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0 || ::syncfs(fd) != 0) {
+        const int error = errno;
+        if (fd >= 0)
+            ::close(fd);
+        errno = error;
+        refuseSync(folder);
+    }
+    ::close(fd);
+#else
+    QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
+                    QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QFileInfo entry(it.nextFileInfo());
+#ifdef Q_OS_WIN
+        // Windows keeps folders by itself; a file is flushed through a handle that may write.
+        QFile file(entry.filePath());
+        if (entry.isFile() &&
+            (!file.open(QIODevice::ReadWrite) || _commit(int(file.handle())) != 0))
+            refuseSync(entry.filePath());
+#else
+        syncOne(entry.filePath());
+#endif
+    }
+    syncEntry(folder);
+#endif
+}
+
+void syncEntry(const QString& path)
+{
+#ifdef Q_OS_WIN
+    Q_UNUSED(path); // Windows keeps a folder's entries on the disk by itself
+#else
+    syncOne(QFileInfo(path).absolutePath());
+#endif
 }
 
 void makeFolder(const QString& path)

@@ -25,8 +25,16 @@ private:
 // owner only. QFile::copy would give the copy the source's permissions. Throws CommandError and
 // then leaves no part of the copy.
 void copyFile(const QString& from, const QString& to);
+// Copies every file under the folder from into the same places under to, as copyFile does, each
+// folder made once; returns how many files. Throws CommandError.
+int copyFolder(const QString& from, const QString& to);
 // Creates the folder and its missing parents for the owner only; throws CommandError.
 void makeFolder(const QString& path);
+// Puts everything written under folder on the disk, in one pass, before the caller declares it
+// complete; throws CommandError.
+void syncToDisk(const QString& folder);
+// Puts the entry of path, just created or renamed, on the disk; throws CommandError.
+void syncEntry(const QString& path);
 // Limits an existing file or folder to its owner; throws CommandError.
 void restrict(const QString& path);
 
