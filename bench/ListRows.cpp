@@ -1,6 +1,243 @@
+// The main window's rows: the member list's fill and re-sorts, start-up to the list's first
+// paint, and one member's load with its documents.
+
 #include "Bench.h"
+
+#include "Look.h"
+#include "RegisterOpening.h"
+#include "uDataModule.h"
+#include "uDeletedMembers.h"
+#include "uLib.h"
+#include "uMainForm.h"
+
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QListWidget>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace {
+double elapsedMs(const QElapsedTimer& clock)
+{
+    return clock.nsecsElapsed() / 1e6;
+}
+
+// The program's windows as main() makes them, on the register the settings name.
+struct Program
+{
+    TDM dm;
+    std::unique_ptr<TfrmMainForm> window;
+    std::unique_ptr<TfrmDeletions> deletions;
+
+    Program()
+    {
+        Look::apply(*qApp);
+        DM = &dm;
+        openRegisterAtStartUp(dm, GetRegistryValue);
+        window = std::make_unique<TfrmMainForm>();
+        frmMainForm = window.get();
+        deletions = std::make_unique<TfrmDeletions>();
+        frmDeletions = deletions.get();
+        window->show();
+    }
+    ~Program()
+    {
+        deletions.reset();
+        window.reset();
+        frmDeletions = nullptr;
+        frmMainForm = nullptr;
+        DM = nullptr;
+    }
+    QListWidget& list() const
+    {
+        return *window->findChild<QListWidget*>(QStringLiteral("LBMembers"));
+    }
+};
+
+// Notes the list box's first paint from the moment it is made.
+class PaintWatch : public QObject
+{
+public:
+    explicit PaintWatch(QListWidget& list) : m_list(list)
+    {
+        list.viewport()->installEventFilter(this);
+    }
+    ~PaintWatch() override { m_list.viewport()->removeEventFilter(this); }
+    void waitForPaint()
+    {
+        while (!m_painted)
+            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    }
+
+protected:
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint)
+            m_painted = true;
+        return false;
+    }
+
+private:
+    QListWidget& m_list;
+    bool m_painted = false;
+};
+
+// The floor: a plain connection with SQLite's own NOCASE, the same lines, a list box of the same
+// kind and size.
+struct Floor
+{
+    QSqlDatabase db;
+    QListWidget list;
+
+    explicit Floor(const BenchRegister& reg)
+    {
+        db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
+        db.setDatabaseName(reg.database);
+        db.open();
+        list.setUniformItemSizes(true);
+        list.resize(217, 465);
+        list.show();
+    }
+    void fill(const QString& order)
+    {
+        QSqlQuery query(db);
+        query.setForwardOnly(true);
+        query.exec(QStringLiteral("Select ID, LastName, FirstName, substr(JoinKiv, 1, 4) as "
+                                  "YearJoin, cards from kivmaster ") +
+                   order);
+        QStringList lines;
+        while (query.next())
+            lines << (query.value(4).toBool() ? QStringLiteral("True - ") : QString()) +
+                         query.value(0).toString() + QLatin1Char(' ') + query.value(1).toString() +
+                         QLatin1Char(' ') + query.value(2).toString() + query.value(3).toString();
+        list.clear();
+        list.addItems(lines);
+        QCoreApplication::processEvents();
+    }
+};
+
+template <typename Work> double timed(Work work)
+{
+    QElapsedTimer clock;
+    clock.start();
+    work();
+    return elapsedMs(clock);
+}
+
+BenchRow resortRow(int item, const QString& name)
+{
+    const QString order = TfrmMainForm::orderClause(item);
+    // Each side fills the list once in another order first, as a re-sort follows a list shown.
+    return {QStringLiteral("resort-") + name,
+            QStringLiteral("re-sort by ") + name,
+            {[item, order](const BenchRegister&) {
+                 Program program;
+                 program.window->PrepareListBox(TfrmMainForm::orderClause((item + 1) % 5));
+                 QCoreApplication::processEvents();
+                 return timed([&] {
+                     program.window->PrepareListBox(order);
+                     QCoreApplication::processEvents();
+                 });
+             },
+             {}},
+            {[item, order](const BenchRegister& reg) {
+                 Floor floor(reg);
+                 floor.fill(TfrmMainForm::orderClause((item + 1) % 5));
+                 return timed([&] { floor.fill(order); });
+             },
+             {}}};
+}
+
+// Members with documents: every 33rd, as the generated register has them.
+QList<int> rowsWithDocuments(const QListWidget& list, int count)
+{
+    QList<int> rows;
+    for (int row = 0; row < list.count() && rows.size() < count; ++row) {
+        const int id = list.item(row)->text().section(QLatin1Char(' '), 0, 0).toInt();
+        if (id > 0 && id % 33 == 0)
+            rows << row;
+    }
+    return rows;
+}
+
+constexpr int loads = 200;
+} // namespace
 
 std::vector<BenchRow> listRows()
 {
-    return {};
+    std::vector<BenchRow> rows;
+    rows.push_back({QStringLiteral("startup"),
+                    QStringLiteral("start-up to the list's first paint"),
+                    {[](const BenchRegister&) {
+                         Program program;
+                         PaintWatch(program.list()).waitForPaint();
+                         return -1.0;
+                     },
+                     {}},
+                    {[](const BenchRegister& reg) {
+                         Floor floor(reg);
+                         PaintWatch watch(floor.list);
+                         floor.fill(TfrmMainForm::orderClause(0));
+                         watch.waitForPaint();
+                         return -1.0;
+                     },
+                     {}}});
+    rows.push_back({QStringLiteral("list-fill"),
+                    QStringLiteral("member list fill"),
+                    {[](const BenchRegister&) {
+                         Program program;
+                         QCoreApplication::processEvents();
+                         return timed([&] {
+                             program.window->PrepareListBox(TfrmMainForm::orderClause(0));
+                             QCoreApplication::processEvents();
+                         });
+                     },
+                     {}},
+                    {[](const BenchRegister& reg) {
+                         Floor floor(reg);
+                         return timed([&] { floor.fill(TfrmMainForm::orderClause(0)); });
+                     },
+                     {}}});
+    const QStringList orders{"name", "joined", "company", "zip", "certificate"};
+    for (int item = 0; item < orders.size(); ++item)
+        rows.push_back(resortRow(item, orders.at(item)));
+    rows.push_back({QStringLiteral("member-load"),
+                    QStringLiteral("one member's load, documents too"),
+                    {[](const BenchRegister&) {
+                         Program program;
+                         QListWidget& list = program.list();
+                         const QList<int> chosen = rowsWithDocuments(list, loads);
+                         return timed([&] {
+                                    for (const int row : chosen) {
+                                        list.setCurrentRow(row);
+                                        QCoreApplication::processEvents();
+                                    }
+                                }) /
+                                chosen.size();
+                     },
+                     {}},
+                    {[](const BenchRegister& reg) {
+                         Floor floor(reg);
+                         QSqlQuery member(floor.db);
+                         member.prepare(QStringLiteral("select * from KivMaster where ID = :id"));
+                         QSqlQuery documents(floor.db);
+                         documents.prepare(
+                             QStringLiteral("select * from Documents where ID = :id"));
+                         QStringList seen;
+                         return timed([&] {
+                                    for (int i = 1; i <= loads; ++i) {
+                                        for (QSqlQuery* query : {&member, &documents}) {
+                                            query->bindValue(QStringLiteral(":id"), 33 * i);
+                                            query->exec();
+                                            while (query->next())
+                                                for (int c = 0; c < query->record().count(); ++c)
+                                                    seen << query->value(c).toString();
+                                        }
+                                    }
+                                }) /
+                                loads;
+                     },
+                     {}}});
+    return rows;
 }
