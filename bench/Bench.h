@@ -47,5 +47,8 @@ std::vector<BenchRow> listRows();
 std::vector<BenchRow> reportRows();
 std::vector<BenchRow> adminRows();
 
+// In a child: the milliseconds since the benchmark started this process.
+double msSinceStarted();
+
 // The folder of the benchmark program, where the program's own binaries are found.
 QString benchBinaryDir();

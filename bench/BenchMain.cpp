@@ -19,6 +19,8 @@
 extern char** environ;
 
 namespace {
+constexpr const char* startedVariable = "KIVARO_BENCH_STARTED";
+
 struct Run
 {
     double ms = 0;
@@ -71,6 +73,7 @@ Run spawn(const QStringList& arguments, const BenchRegister& reg, QString* outpu
     posix_spawn_file_actions_adddup2(&actions, pipeEnds[1], STDOUT_FILENO);
     posix_spawn_file_actions_addclose(&actions, pipeEnds[0]);
     const double start = nowMs();
+    qputenv(startedVariable, QByteArray::number(start, 'f', 3));
     pid_t pid = 0;
     if (posix_spawnp(&pid, argv[0], &actions, nullptr, argv.data(), environ) != 0)
         qFatal("cannot start %s", argv[0]);
@@ -143,6 +146,14 @@ int child(const QStringList& args)
     qFatal("no row %s", qPrintable(args.at(2)));
 }
 
+} // namespace
+
+double msSinceStarted()
+{
+    return nowMs() - qEnvironmentVariable(startedVariable).toDouble();
+}
+
+namespace {
 struct Options
 {
     QList<int> sizes{1000, 10000, 100000};

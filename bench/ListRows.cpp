@@ -172,7 +172,7 @@ std::vector<BenchRow> listRows()
                     {[](const BenchRegister&) {
                          Program program;
                          PaintWatch(program.list()).waitForPaint();
-                         return -1.0;
+                         return msSinceStarted();
                      },
                      {}},
                     {[](const BenchRegister& reg) {
@@ -180,7 +180,7 @@ std::vector<BenchRow> listRows()
                          PaintWatch watch(floor.list);
                          floor.fill(TfrmMainForm::orderClause(0));
                          watch.waitForPaint();
-                         return -1.0;
+                         return msSinceStarted();
                      },
                      {}}});
     rows.push_back({QStringLiteral("list-fill"),

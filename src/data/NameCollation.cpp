@@ -26,15 +26,39 @@ bool allRanked(const NameCollation::Ranks& ranks, QByteArrayView text)
     });
 }
 
+quint8 rankAt(const NameCollation::Ranks& ranks, QByteArrayView text, qsizetype i)
+{
+    const auto code = static_cast<uchar>(text[i]);
+    return code < ranks.size() ? ranks[code] : 0;
+}
+
+// A ranked character followed by another (or by nothing) stands for itself: nothing after it,
+// such as a combining accent, can make it part of another letter.
+bool standsAlone(const NameCollation::Ranks& ranks, QByteArrayView text, qsizetype i)
+{
+    return i + 1 == text.size() || rankAt(ranks, text, i + 1) != 0;
+}
+
+// Decided by the ranks at the first place the texts differ, when everything up to it is ranked:
+// a difference between two ranked characters is one of the first order, so whatever follows,
+// accented or not, cannot turn it round.
 std::optional<int> compareByRanks(const NameCollation::Ranks& ranks, QByteArrayView a,
                                   QByteArrayView b)
 {
-    if (!allRanked(ranks, a) || !allRanked(ranks, b))
-        return std::nullopt;
     const qsizetype common = qMin(a.size(), b.size());
-    for (qsizetype i = 0; i < common; ++i)
-        if (const int difference = ranks[uchar(a[i])] - ranks[uchar(b[i])])
-            return difference;
+    for (qsizetype i = 0; i < common; ++i) {
+        const quint8 rankA = rankAt(ranks, a, i);
+        const quint8 rankB = rankAt(ranks, b, i);
+        if (rankA == 0 || rankB == 0)
+            return std::nullopt;
+        if (rankA == rankB)
+            continue;
+        if (!standsAlone(ranks, a, i) || !standsAlone(ranks, b, i))
+            return std::nullopt;
+        return rankA - rankB;
+    }
+    if (!allRanked(ranks, a.sliced(common)) || !allRanked(ranks, b.sliced(common)))
+        return std::nullopt;
     return int(a.size() > b.size()) - int(a.size() < b.size());
 }
 

@@ -4,6 +4,7 @@
 #include "Layouts.h"
 #include "Paint.h"
 #include "Prepare.h"
+#include "PrintoutCatalogue.h"
 #include "ShowReport.h"
 #include "Statement.h"
 #include "StatementCursor.h"
@@ -47,17 +48,14 @@ QString selectLabelMembers(Statement& labels, const LabelOptions& options)
         labels.setSql(QStringLiteral(
             "Select * from KivMaster where cards=:Param1 order by lastname, firstname"));
         labels.bindBoolean(QStringLiteral("Param1"), true);
-        labels.open();
-        return labels.recordCount() == 0
-                   ? QStringLiteral("Kivaro Error: NO CARD-MARKED MEMBERS FOUND")
-                   : QString();
+        return findsAnyRow(labels) ? QString()
+                                   : QStringLiteral("Kivaro Error: NO CARD-MARKED MEMBERS FOUND");
     case LabelOptions::Whom::Company:
         labels.setSql(QStringLiteral(
             "Select * from KivMaster where company=:Param1 order by lastname, firstname"));
         labels.bindText(QStringLiteral("Param1"), options.company);
-        labels.open();
-        return labels.recordCount() == 0 ? QStringLiteral("Kivaro Error: NO COMPANY RECORDS FOUND")
-                                         : QString();
+        return findsAnyRow(labels) ? QString()
+                                   : QStringLiteral("Kivaro Error: NO COMPANY RECORDS FOUND");
     }
     return {};
 }

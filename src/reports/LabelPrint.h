@@ -31,10 +31,9 @@ const LabelStock& rememberedLabelStock();
 // Remembers the stock for the next print; nothing is remembered while the settings are missing.
 void rememberLabelStock(const LabelStock& stock);
 
-// Selects the members the labels are for, in name order. Everyone is left for the print to read,
-// as the other lists are; the card-marked members or one company are read at once, and then the
-// message that tells that nobody is chosen is returned (empty when somebody is). Throws
-// DatabaseError.
+// Selects the members the labels are for, in name order, for the print to read one at a time. For
+// the card-marked members or one company, the message that tells that nobody is chosen is returned
+// (empty when somebody is). Throws DatabaseError.
 QString selectLabelMembers(Statement& labels, const LabelOptions& options);
 
 // The labels of the members the data module's label statement selects, running it when it is

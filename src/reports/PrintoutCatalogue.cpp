@@ -6,6 +6,7 @@
 #include "Paint.h"
 #include "Prepare.h"
 #include "ReportError.h"
+#include "RowReader.h"
 #include "ShowReport.h"
 #include "StatementCursor.h"
 #include "uDataModule.h"
@@ -114,18 +115,24 @@ std::optional<QString> companyCode(int item)
     return QLatin1String(companyCodes[item]);
 }
 
-void openCompanyList(Statement& companies, const std::optional<QString>& code)
+bool findsAnyRow(Statement& statement)
+{
+    return statement.read().next();
+}
+
+bool openCompanyList(Statement& companies, const std::optional<QString>& code)
 {
     companies.setSql(QStringLiteral(
         "Select * from KivMaster where company=:Param1 order by lastname, firstname"));
     if (code)
         companies.bindText(QStringLiteral("Param1"), *code);
-    companies.open();
+    return findsAnyRow(companies);
 }
 
 void openCertificateList(Statement& scratch)
 {
     scratch.setSql(QStringLiteral(
         "Select firstname, lastname, certificate from KivMaster order by Certificate"));
-    scratch.open();
+    // Run once here, so that a register that cannot be read fails with the caller, not the print.
+    findsAnyRow(scratch);
 }

@@ -28,9 +28,15 @@ int writePrintoutPdf(TDM& dm, const QString& name, const QString& path);
 // The company code of an item of the selection window's company choice; none outside 0 to 5.
 std::optional<QString> companyCode(int item);
 
-// Selects the members of one company for the company list; with no code nothing is bound and the
-// statement fails. Throws DatabaseError.
-void openCompanyList(Statement& companies, const std::optional<QString>& code);
+// Whether the statement finds any row. Only its first row is read; the statement is left closed,
+// so that a print reads its rows one at a time. Throws DatabaseError.
+bool findsAnyRow(Statement& statement);
 
-// Selects every member in certificate-number order on the scratch statement. Throws DatabaseError.
+// Selects the members of one company for the company list and tells whether there is any; with
+// no code nothing is bound and the statement fails. The print reads the rows one at a time.
+// Throws DatabaseError.
+bool openCompanyList(Statement& companies, const std::optional<QString>& code);
+
+// Selects every member in certificate-number order on the scratch statement, for the print to read
+// one at a time. Throws DatabaseError when the statement cannot run.
 void openCertificateList(Statement& scratch);

@@ -110,8 +110,7 @@ LabelOptions labelOptionsOf(const ReportRequest& request)
 void selectRows(TDM& dm, const ReportRequest& request)
 {
     if (request.name == companyReport) {
-        openCompanyList(dm.FDCompanies, request.company);
-        if (dm.FDCompanies.recordCount() == 0)
+        if (!openCompanyList(dm.FDCompanies, request.company))
             throw DatabaseError(QStringLiteral("Kivaro Error: NO COMPANY RECORDS FOUND"));
     } else if (request.name == QLatin1String("frxDuplicates")) {
         openCertificateList(dm.FDActionQuery);

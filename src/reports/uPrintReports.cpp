@@ -104,13 +104,13 @@ void TfrmPrintReports::PrepareListBox(const QString& OrderStr)
 
 bool TfrmPrintReports::PrintCompany(int CompanyType)
 {
-    Statement& companies = DM->FDCompanies;
+    bool found = false;
     try {
-        openCompanyList(companies, companyCode(CompanyType));
+        found = openCompanyList(DM->FDCompanies, companyCode(CompanyType));
     } catch (const DatabaseError& error) {
         dialogs().inform(QStringLiteral("Kivaro Error: ") + error.message());
     }
-    if (companies.recordCount() == 0)
+    if (!found)
         dialogs().inform(QStringLiteral("Kivaro Error: NO COMPANY RECORDS FOUND"));
     else
         showPrintout(*DM, QStringLiteral("frxRptCompanies"));

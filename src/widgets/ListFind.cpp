@@ -1,8 +1,7 @@
 #include "ListFind.h"
 
-#include "Statement.h"
-
 #include <algorithm>
+#include <array>
 #include <numeric>
 #include <QKeyEvent>
 #include <QLineEdit>
@@ -24,32 +23,79 @@ ListFind::ListFind(QLineEdit& box, QListWidget& list) : QObject(&box), m_box(box
     connect(&m_list, &QListWidget::itemSelectionChanged, this, &ListFind::rememberChoice);
 }
 
-QString ListFind::folded(QStringView text)
+namespace {
+// Case folded, decomposed, marks removed: the whole rule, for any text.
+QString foldedFully(QStringView text)
 {
-    // Most names are plain ASCII, which lower case folds completely.
-    if (std::all_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x80; }))
-        return text.toString().toLower();
     QString result = text.toString().toCaseFolded().normalized(QString::NormalizationForm_D);
     result.removeIf([](QChar c) { return c.isMark(); });
     return result;
 }
 
-QString ListFind::keyOf(const Statement& row, std::initializer_list<const char*> columns)
+// The Latin letters with their accents cover nearly every name, and each folds on its own, so
+// their folded forms are worked out once; a text with any other character takes the whole rule.
+constexpr char16_t tableEnd = 0x250;
+
+const std::array<QString, tableEnd>& foldTable()
 {
-    QString key;
-    key.reserve(64);
-    for (const char* column : columns)
-        key += folded(row.field(QLatin1String(column)).asString()) + QLatin1Char('\n');
-    return key;
+    static const std::array<QString, tableEnd> table = [] {
+        std::array<QString, tableEnd> folds;
+        for (char16_t c = 0; c < tableEnd; ++c)
+            folds[c] = foldedFully(QStringView(&c, 1));
+        return folds;
+    }();
+    return table;
 }
 
-void ListFind::takeLines(QStringList keys)
+// Appends the folded text; false, with key left part-way, when a character is not in the table.
+bool appendFolded(QString& key, QStringView text)
 {
-    m_lines.clear();
-    m_lines.reserve(m_list.count());
-    for (int i = 0; i < m_list.count(); ++i)
-        m_lines << m_list.item(i)->text();
-    Q_ASSERT(keys.size() == m_lines.size());
+    const auto& table = foldTable();
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u < 0x80)
+            key += QChar(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
+        else if (u < tableEnd)
+            key += table[u];
+        else
+            return false;
+    }
+    return true;
+}
+} // namespace
+
+QString ListFind::folded(QStringView text)
+{
+    QString key;
+    key.reserve(text.size());
+    return appendFolded(key, text) ? key : foldedFully(text);
+}
+
+// Folding works character by character and leaves a line break as it is, so the joined texts
+// fold to the joined folded texts.
+QString ListFind::keyOf(std::initializer_list<QString> columns)
+{
+    QString key;
+    key.reserve(96);
+    bool inTable = true;
+    for (const QString& column : columns) {
+        inTable = appendFolded(key, column);
+        if (!inTable)
+            break;
+        key += QLatin1Char('\n');
+    }
+    if (inTable)
+        return key;
+    QString joined;
+    for (const QString& column : columns)
+        joined += column + QLatin1Char('\n');
+    return foldedFully(joined);
+}
+
+void ListFind::takeLines(QStringList lines, QStringList keys)
+{
+    Q_ASSERT(keys.size() == lines.size());
+    m_lines = std::move(lines);
     m_keys = std::move(keys);
     m_chosen.reset();
     m_shown.resize(m_lines.size());

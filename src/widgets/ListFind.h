@@ -7,7 +7,6 @@
 
 class QLineEdit;
 class QListWidget;
-class Statement;
 
 // A find box over a list box: the list shows only the lines whose find key holds the typed text,
 // in the list's own order, without regard to case or accents. Ctrl+F puts the focus in the box
@@ -22,13 +21,13 @@ public:
 
     // The lines the list has just been filled with become its whole set, one find key each, in
     // the same order; the box's text is applied to them at once. Nothing is selected afterwards.
-    void takeLines(QStringList keys);
+    void takeLines(QStringList lines, QStringList keys);
 
     // Text as it is compared: case folded, accents removed.
     static QString folded(QStringView text);
-    // The find key of the statement's current row: its columns' folded texts, each on a line of
-    // its own so that no match runs from one column into the next.
-    static QString keyOf(const Statement& row, std::initializer_list<const char*> columns);
+    // The find key of a row: its columns' folded texts, each on a line of its own so that no
+    // match runs from one column into the next.
+    static QString keyOf(std::initializer_list<QString> columns);
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

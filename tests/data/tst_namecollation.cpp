@@ -39,6 +39,8 @@ private Q_SLOTS:
     void asciiRanksGiveTheCollatorsOrder_data();
     void asciiRanksGiveTheCollatorsOrder();
     void asciiRanksAgreeOnRandomTexts();
+    void mixedTextsFollowTheCollator_data();
+    void mixedTextsFollowTheCollator();
     void accentsAndCase_data();
     void accentsAndCase();
     void localeThatContractsLettersUsesTheCollator();
@@ -125,6 +127,44 @@ void NameCollationTest::asciiRanksAgreeOnRandomTexts()
             QFAIL(qPrintable(QStringLiteral("\"%1\" against \"%2\": ranks %3, collator %4")
                                  .arg(QString::fromLatin1(a), QString::fromLatin1(b))
                                  .arg(ranked)
+                                 .arg(expected)));
+    }
+}
+
+void NameCollationTest::mixedTextsFollowTheCollator_data()
+{
+    QTest::addColumn<QLocale>("locale");
+    QTest::newRow("English") << QLocale(QLocale::English, QLocale::UnitedStates);
+    QTest::newRow("German") << QLocale(QLocale::German, QLocale::Germany);
+    QTest::newRow("Swedish, where å and ö follow z") << QLocale(QLocale::Swedish, QLocale::Sweden);
+}
+
+// Names that differ in plain letters before or after an accented one, and letters written with
+// a combining accent after them, which in some languages makes them another letter.
+void NameCollationTest::mixedTextsFollowTheCollator()
+{
+    QFETCH(QLocale, locale);
+    const NameCollation collation(locale);
+    const QCollator reference = referenceCollator(locale);
+    QRandomGenerator random(20261214);
+    const QStringList pieces{"a", "A", "b", "e", "o", "z", "Z",       " ",       "'",     "á",
+                             "Å", "å", "ö", "Ö", "ñ", "ß", "a\u030A", "o\u0308", "\u0301"};
+    const auto text = [&] {
+        QString result;
+        for (int n = random.bounded(7); n > 0; --n)
+            result += pieces.at(random.bounded(int(pieces.size())));
+        return result;
+    };
+    for (int i = 0; i < 20000; ++i) {
+        const QString a = text();
+        const QString b =
+            random.bounded(2) == 0 ? a.left(random.bounded(int(a.size()) + 1)) + text() : text();
+        const int expected = signOf(reference.compare(a, b));
+        const int actual = signOf(collation.compare(a.toUtf8(), b.toUtf8()));
+        if (actual != expected)
+            QFAIL(qPrintable(QStringLiteral("\"%1\" against \"%2\": %3, collator %4")
+                                 .arg(a, b)
+                                 .arg(actual)
                                  .arg(expected)));
     }
 }

@@ -1,5 +1,6 @@
 #include "DateBox.h"
 #include "DateValue.h"
+#include "ListFind.h"
 #include "Look.h"
 #include "RadioGroup.h"
 
@@ -22,6 +23,8 @@ private Q_SLOTS:
     void dateBoxCalendarPicksADay();
     void radioGroupNumbersItems();
     void waitCursorShowsAndGoes();
+    void findKeyFoldsAsTheWholeRule_data();
+    void findKeyFoldsAsTheWholeRule();
 };
 
 void WidgetsTest::dateBoxYieldsWholeDayOrNoDate_data()
@@ -122,6 +125,52 @@ void WidgetsTest::waitCursorShowsAndGoes()
     QCOMPARE(QGuiApplication::overrideCursor()->shape(), Qt::WaitCursor);
     Look::showWaitCursor(false);
     QVERIFY(!QGuiApplication::overrideCursor());
+}
+
+namespace {
+// The rule a find key follows, applied to the text as a whole.
+QString foldedAsAWhole(const QString& text)
+{
+    QString result = text.toCaseFolded().normalized(QString::NormalizationForm_D);
+    result.removeIf([](QChar c) { return c.isMark(); });
+    return result;
+}
+} // namespace
+
+void WidgetsTest::findKeyFoldsAsTheWholeRule_data()
+{
+    QTest::addColumn<QStringList>("columns");
+    QTest::newRow("plain") << QStringList{"Smith", "JOHN", "M12", "30", "Port Ellery", "Hose"};
+    QTest::newRow("latin accents")
+        << QStringList{"Álvarez", "Zoë", "Ñúñez", "Østergaard", "Łódź", "Ébert"};
+    QTest::newRow("folds to two letters") << QStringList{"Straße", "İzmir", "ǅemal", "ſ"};
+    QTest::newRow("beyond the table") << QStringList{"Ἀθῆναι", "Müller", "Ǻ", "Ωmega"};
+    QTest::newRow("already decomposed") << QStringList{"Mu\u0308ller", "Jose\u0301"};
+    QTest::newRow("empty columns") << QStringList{"", "", "Bay", ""};
+    QStringList everyLatin;
+    for (char16_t c = 1; c < 0x250; ++c)
+        everyLatin << QString(QChar(c));
+    QTest::newRow("every latin character") << everyLatin;
+}
+
+// The key is made character by character where it can be: it must be what folding the joined
+// columns as a whole gives, and a found text must be found in it.
+void WidgetsTest::findKeyFoldsAsTheWholeRule()
+{
+    QFETCH(QStringList, columns);
+    QString joined;
+    for (const QString& column : columns)
+        joined += column + QLatin1Char('\n');
+    QString key;
+    if (columns.size() == 6)
+        key = ListFind::keyOf(
+            {columns[0], columns[1], columns[2], columns[3], columns[4], columns[5]});
+    else
+        for (const QString& column : columns)
+            key += ListFind::keyOf({column});
+    QCOMPARE(key, foldedAsAWhole(joined));
+    for (const QString& column : columns)
+        QCOMPARE(ListFind::folded(column), foldedAsAWhole(column));
 }
 
 QTEST_MAIN(WidgetsTest)

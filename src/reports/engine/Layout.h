@@ -23,6 +23,8 @@ struct Font
     QString family = QStringLiteral("Arial");
     double points = 10;
     bool bold = false;
+
+    bool operator==(const Font&) const = default;
 };
 
 inline Font regular(double points)

@@ -4,8 +4,11 @@
 #include "ReportError.h"
 #include "TextMeasure.h"
 
+#include <algorithm>
 #include <memory>
+#include <optional>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QPainter>
 #include <QPdfWriter>
 #include <QPrinter>
@@ -52,20 +55,107 @@ Qt::Alignment alignmentOf(Align align)
     return Qt::AlignLeft;
 }
 
-void paintText(QPainter& painter, const DeviceScale& scale, const PreparedText& text)
+// The fonts of a page's texts, each set on the painter only when it changes.
+class PageFonts
 {
-    painter.save();
-    painter.setClipRect(scale(text.box));
-    painter.setFont(qFontOf(text.font));
+public:
+    explicit PageFonts(QPainter& painter) : m_painter(painter) {}
+
+    void use(const Font& font)
+    {
+        if (m_font == font)
+            return;
+        m_font = font;
+        m_painter.setFont(qFontOf(font));
+        m_ascent.reset();
+    }
+    // After the painter's state was restored, which may have put back another font.
+    void forget() { m_font.reset(); }
+
+    double ascent()
+    {
+        if (!m_ascent)
+            m_ascent = QFontMetricsF(m_painter.font(), m_painter.device()).ascent();
+        return *m_ascent;
+    }
+
+private:
+    QPainter& m_painter;
+    std::optional<Font> m_font;
+    std::optional<double> m_ascent;
+};
+
+// Nothing in the line is set right to left nor is a tab or the like, so that it is set from
+// where it starts as the painter sets it in a box.
+bool setFromItsStart(const QString& line)
+{
+    for (const QChar c : line) {
+        if (c.unicode() < 0x0590) {
+            if (c.category() == QChar::Other_Control)
+                return false;
+            continue;
+        }
+        if (c.isSurrogate())
+            return false;
+        switch (c.direction()) {
+        case QChar::DirR:
+        case QChar::DirAL:
+        case QChar::DirAN:
+        case QChar::DirRLE:
+        case QChar::DirRLO:
+        case QChar::DirRLI:
+        case QChar::DirLRE:
+        case QChar::DirLRO:
+        case QChar::DirLRI:
+        case QChar::DirFSI:
+        case QChar::DirPDF:
+        case QChar::DirPDI:
+            return false;
+        default:
+            break;
+        }
+    }
+    return true;
+}
+
+QRectF lineBox(const PreparedText& text, qsizetype i)
+{
+    return {text.box.left() + textGapX, text.box.top() + textGapY + i * text.lineSpacing,
+            text.box.width() - 2 * textGapX, text.lineSpacing};
+}
+
+// Each line laid out in its box again, as the painter lays out a text in a rectangle.
+void drawLines(QPainter& painter, const DeviceScale& scale, const PreparedText& text)
+{
     const int flags =
         int(alignmentOf(text.align)) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip;
-    for (qsizetype i = 0; i < text.lines.size(); ++i) {
-        const QRectF line(text.box.left() + textGapX,
-                          text.box.top() + textGapY + i * text.lineSpacing,
-                          text.box.width() - 2 * textGapX, text.lineSpacing);
-        painter.drawText(scale(line), flags, text.lines.at(i));
+    for (qsizetype i = 0; i < text.lines.size(); ++i)
+        painter.drawText(scale(lineBox(text, i)), flags, text.lines.at(i));
+}
+
+void paintText(QPainter& painter, const DeviceScale& scale, PageFonts& fonts,
+               const PreparedText& text)
+{
+    if (!text.withinBox) {
+        painter.save();
+        painter.setClipRect(scale(text.box));
+        painter.setFont(qFontOf(text.font));
+        drawLines(painter, scale, text);
+        painter.restore();
+        fonts.forget();
+        return;
     }
-    painter.restore();
+    fonts.use(text.font);
+    if (text.align != Align::Left ||
+        !std::all_of(text.lines.cbegin(), text.lines.cend(), setFromItsStart)) {
+        drawLines(painter, scale, text);
+        return;
+    }
+    // Where the painter would set each line in its box: its start, one ascent down.
+    for (qsizetype i = 0; i < text.lines.size(); ++i) {
+        const QRectF box = scale(lineBox(text, i));
+        painter.drawText(QPointF(box.left(), box.top() + fonts.ascent()), text.lines.at(i));
+    }
 }
 
 QPageLayout pageLayoutOf(QSizeF paper)
@@ -158,8 +248,9 @@ void paintPage(QPainter& painter, const PreparedPage& page)
     painter.setPen(QPen(Qt::black, scale(thinLine), Qt::SolidLine, Qt::FlatCap));
     for (const PreparedLine& line : page.lines)
         painter.drawLine(scale(line.line));
+    PageFonts fonts(painter);
     for (const PreparedText& text : page.texts)
-        paintText(painter, scale, text);
+        paintText(painter, scale, fonts, text);
 }
 
 void printReport(const PreparedReport& report, QPrinter& printer)

@@ -209,16 +209,20 @@ private:
         }
         if (value.isEmpty())
             return;
-        const Font font = e.shrinkToFit ? fittingFont(value, e.font, e.width, e.height) : e.font;
-        WrappedText wrapped = wrapText(value, font, e.width, e.height);
-        page.texts.push_back({e.name, QRectF(x + e.left, y + e.top, e.width, e.height), font,
-                              e.align, value, std::move(wrapped.lines), wrapped.lineSpacing});
+        FittedText fitted =
+            e.shrinkToFit ? m_measure.fit(value, e.font, e.width, e.height)
+                          : FittedText{e.font, m_measure.wrap(value, e.font, e.width, e.height)};
+        page.texts.push_back({e.name, QRectF(x + e.left, y + e.top, e.width, e.height),
+                              std::move(fitted.font), e.align, std::move(value),
+                              std::move(fitted.wrapped.lines), fitted.wrapped.lineSpacing,
+                              fitted.wrapped.withinBox});
     }
 
     const Layout& m_layout;
     DataCursor* m_data;
     const PageSink& m_sink;
     EvalContext m_context;
+    TextMeasurer m_measure;
     QHash<QString, int> m_bandRows;
     CompiledBand m_header;
     CompiledBand m_master;

@@ -24,6 +24,9 @@ struct PreparedText
     QString text;      // as evaluated
     QStringList lines; // as wrapped, only those that fit the box
     double lineSpacing = 0;
+    // The lines were measured to lie within the box: each is painted where it stands, without
+    // clipping.
+    bool withinBox = false;
 };
 
 struct PreparedLine

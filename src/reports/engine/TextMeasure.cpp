@@ -70,16 +70,17 @@ double lineWidthOf(double width)
 
 // A text that breaks a line of itself (a line end, a tab and the like) or that comes near the
 // width is laid out line by line instead.
+// Well above the rounding of QTextLayout's fixed-point widths, so that a text measured to fit
+// within it is one that the layout also keeps on one line.
+constexpr double widthMargin = 1;
+
 bool fitsOneLine(const QString& text, const QFontMetricsF& metrics, double lineWidth)
 {
-    // Well above the rounding of QTextLayout's fixed-point widths, so that a text taken here is
-    // one that the layout also keeps on one line.
-    constexpr double margin = 1;
     for (const QChar c : text)
         if (c.category() == QChar::Other_Control || c == QChar::LineSeparator ||
             c == QChar::ParagraphSeparator)
             return false;
-    return metrics.horizontalAdvance(text) <= lineWidth - margin;
+    return metrics.horizontalAdvance(text) <= lineWidth - widthMargin;
 }
 
 WrappedText oneLine(const QString& text, double lineSpacing, double height)
@@ -88,17 +89,45 @@ WrappedText oneLine(const QString& text, double lineSpacing, double height)
     result.lines << withoutTrailingBlanks(text);
     result.lineSpacing = lineSpacing;
     result.whole = lineSpacing + textGapY <= height + 1e-6;
+    // Its width keeps a margin inside the box, its height is the line's.
+    result.withinBox = result.whole;
     return result;
 }
 } // namespace
 
-WrappedText wrapText(const QString& text, const Font& font, double width, double height)
+WrappedText TextMeasurer::wrap(const QString& text, const Font& font, double width, double height)
 {
     // Almost every text of a printout fits its line: measuring its width is enough for it.
-    const QFontMetricsF metrics(qFontOf(font), const_cast<QPaintDevice*>(&measureDevice()));
+    const QFontMetricsF& metrics = metricsOf(font);
     if (fitsOneLine(text, metrics, lineWidthOf(width)))
         return oneLine(text, toMm(metrics.lineSpacing()), height);
     return layOutText(text, font, width, height);
+}
+
+FittedText TextMeasurer::fit(const QString& text, const Font& font, double width, double height)
+{
+    FittedText fitted{font, wrap(text, font, width, height)};
+    while (fitted.font.points - fittingStep >= smallestFittingPoints && !fitted.wrapped.whole) {
+        fitted.font.points -= fittingStep;
+        fitted.wrapped = wrap(text, fitted.font, width, height);
+    }
+    return fitted;
+}
+
+const QFontMetricsF& TextMeasurer::metricsOf(const Font& font)
+{
+    for (const auto& [measured, metrics] : m_metrics)
+        if (measured == font)
+            return metrics;
+    return m_metrics
+        .emplace_back(font,
+                      QFontMetricsF(qFontOf(font), const_cast<QPaintDevice*>(&measureDevice())))
+        .second;
+}
+
+WrappedText wrapText(const QString& text, const Font& font, double width, double height)
+{
+    return TextMeasurer().wrap(text, font, width, height);
 }
 
 WrappedText layOutText(const QString& text, const Font& font, double width, double height)
@@ -117,27 +146,28 @@ WrappedText layOutText(const QString& text, const Font& font, double width, doub
     layout.setTextOption(option);
     layout.beginLayout();
     const double lineWidth = lineWidthOf(width);
+    bool linesFitWidth = true;
     while (result.lines.size() < maxLines) {
         QTextLine line = layout.createLine();
         if (!line.isValid())
             break;
         line.setLineWidth(lineWidth);
         result.lines << withoutTrailingBlanks(source.mid(line.textStart(), line.textLength()));
+        linesFitWidth = linesFitWidth && line.naturalTextWidth() <= lineWidth - widthMargin;
     }
     const bool textLeft = layout.createLine().isValid();
     layout.endLayout();
-    result.whole =
-        !textLeft && result.lines.size() * result.lineSpacing + textGapY <= height + 1e-6;
+    const bool linesFitHeight =
+        result.lines.size() * result.lineSpacing + textGapY <= height + 1e-6;
+    result.whole = !textLeft && linesFitHeight;
+    // What did not fit is left out, not cut off: the lines kept may still lie within the box.
+    result.withinBox = linesFitWidth && linesFitHeight;
     return result;
 }
 
 Font fittingFont(const QString& text, const Font& font, double width, double height)
 {
-    Font trying = font;
-    while (trying.points - fittingStep >= smallestFittingPoints &&
-           !wrapText(text, trying, width, height).whole)
-        trying.points -= fittingStep;
-    return trying;
+    return TextMeasurer().fit(text, font, width, height).font;
 }
 
 } // namespace report

@@ -3,7 +3,10 @@
 #include "Layout.h"
 
 #include <QFont>
+#include <QFontMetricsF>
 #include <QStringList>
+#include <utility>
+#include <vector>
 
 namespace report {
 
@@ -12,6 +15,30 @@ struct WrappedText
     QStringList lines; // those that fit, trailing blanks removed
     double lineSpacing = 0;
     bool whole = true; // nothing of the text was cut off
+    // The lines measured to lie within the box: painting needs neither to clip them nor to lay
+    // them out again.
+    bool withinBox = false;
+};
+
+struct FittedText
+{
+    Font font;
+    WrappedText wrapped;
+};
+
+// Measures texts with each font's metrics looked up once, for a preparation that measures the
+// same few fonts over and over. The functions below are the same for a single text.
+class TextMeasurer
+{
+public:
+    WrappedText wrap(const QString& text, const Font& font, double width, double height);
+    // The fitting font as fittingFont finds it, and the text wrapped at it.
+    FittedText fit(const QString& text, const Font& font, double width, double height);
+
+private:
+    const QFontMetricsF& metricsOf(const Font& font);
+
+    std::vector<std::pair<Font, QFontMetricsF>> m_metrics;
 };
 
 // Breaks a text into the lines of a text element of the given size in millimetres, words first,

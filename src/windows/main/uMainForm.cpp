@@ -11,6 +11,7 @@
 #include "PrivateFiles.h"
 #include "RadioGroup.h"
 #include "RecordState.h"
+#include "RowReader.h"
 #include "StatementModel.h"
 #include "uDataModule.h"
 #include "uDeletedMembers.h"
@@ -285,17 +286,33 @@ QString TfrmMainForm::orderClause(int item)
     }
 }
 
-QString TfrmMainForm::memberListLine(const Statement& row)
+namespace {
+// The member list's columns, found once for a whole fill.
+struct MemberListColumns
+{
+    explicit MemberListColumns(const RowReader& rows)
+        : id(rows.column(u"ID")), last(rows.column(u"LastName")), first(rows.column(u"FirstName")),
+          year(rows.column(u"YearJoin")), cards(rows.column(u"cards")),
+          number(rows.column(u"MemberNumber")), certificate(rows.column(u"Certificate")),
+          town(rows.column(u"Town")), company(rows.column(u"Company"))
+    {
+    }
+    int id, last, first, year, cards, number, certificate, town, company;
+};
+
+QString memberListLine(bool marked, const QString& id, const QString& lastName,
+                       const QString& firstName, const QString& yearJoined)
 {
     QString line;
-    if (row.field(QStringLiteral("cards")).asBoolean())
+    line.reserve(40);
+    if (marked)
         line += QStringLiteral("True - ");
-    line += row.field(QStringLiteral("ID")).asString() + QLatin1Char(' ') +
-            row.field(QStringLiteral("LastName")).asString() + QLatin1Char(' ') +
-            row.field(QStringLiteral("FirstName")).asString() +
-            row.field(QStringLiteral("YearJoin")).asString();
+    for (const QString& part :
+         {id, QStringLiteral(" "), lastName, QStringLiteral(" "), firstName, yearJoined})
+        line += part;
     return line;
 }
+} // namespace
 
 bool TfrmMainForm::PrepareListBox(const QString& OrderStr)
 {
@@ -308,15 +325,19 @@ bool TfrmMainForm::PrepareListBox(const QString& OrderStr)
                                    "cards, MemberNumber, Certificate, Town, Company from "
                                    "kivmaster ") +
                     OrderStr);
-        list.open();
-        lines.reserve(list.recordCount());
-        findKeys.reserve(list.recordCount());
-        for (; !list.eof(); list.next()) {
-            if (list.field(QStringLiteral("cards")).asBoolean())
+        RowReader rows = list.read();
+        const MemberListColumns c(rows);
+        while (rows.next()) {
+            const bool card = rows.field(c.cards).asBoolean();
+            if (card)
                 ++marked;
-            lines << memberListLine(list);
+            const QString last = rows.field(c.last).asString();
+            const QString first = rows.field(c.first).asString();
+            lines << memberListLine(card, rows.field(c.id).asString(), last, first,
+                                    rows.field(c.year).asString());
             findKeys << ListFind::keyOf(
-                list, {"LastName", "FirstName", "MemberNumber", "Certificate", "Town", "Company"});
+                {last, first, rows.field(c.number).asString(), rows.field(c.certificate).asString(),
+                 rows.field(c.town).asString(), rows.field(c.company).asString()});
         }
     } catch (const DatabaseError& error) {
         dialogs().inform(KivaroError +
@@ -325,7 +346,7 @@ bool TfrmMainForm::PrepareListBox(const QString& OrderStr)
     }
     ui->LBMembers->clear();
     ui->LBMembers->addItems(lines);
-    finder->takeLines(std::move(findKeys));
+    finder->takeLines(std::move(lines), std::move(findKeys));
     ui->edtCardCount->setText(QString::number(marked));
     return true;
 }

@@ -48,8 +48,6 @@ public:
 
     int currentMemberID() const { return CurrentMemberID; }
 
-    // One list line of the member list, from the current row of the list statement.
-    static QString memberListLine(const Statement& row);
     // The status bar's clock: each reading taken by its caller, separators from the locale.
     static QString clockText(const QDateTime& dateReading, const QDateTime& timeReading,
                              const QLocale& locale);

@@ -7,8 +7,8 @@
 
 namespace registers {
 
-void fillList(QListWidget& list, Statement& statement, const QString& sql,
-              const ListColumns& columns)
+QStringList fillList(QListWidget& list, Statement& statement, const QString& sql,
+                     const ListColumns& columns)
 {
     statement.setSql(sql);
     statement.open();
@@ -19,6 +19,7 @@ void fillList(QListWidget& list, Statement& statement, const QString& sql,
                      statement.field(QLatin1String(columns.first)).asString();
     list.clear();
     list.addItems(lines);
+    return lines;
 }
 
 void fillBoxes(const Statement& row, std::initializer_list<BoxColumn> boxes)

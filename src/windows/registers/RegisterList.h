@@ -19,9 +19,9 @@ struct ListColumns
 };
 
 // Runs the statement with the given text and, once every row is read, replaces the list's lines
-// with one line per row. A failed read leaves the list as it was and is thrown.
-void fillList(QListWidget& list, Statement& statement, const QString& sql,
-              const ListColumns& columns);
+// with one line per row, which it returns. A failed read leaves the list as it was and is thrown.
+QStringList fillList(QListWidget& list, Statement& statement, const QString& sql,
+                     const ListColumns& columns);
 
 struct BoxColumn
 {

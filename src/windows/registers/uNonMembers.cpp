@@ -83,11 +83,16 @@ bool TfrmNonMembers::PrepareListBox()
 {
     try {
         Statement& list = DM->FDGetMembers;
-        registers::fillList(*ui->LBMembers, list, ListSql, {"ID", "Last", "First"});
+        QStringList lines =
+            registers::fillList(*ui->LBMembers, list, ListSql, {"ID", "Last", "First"});
+        const auto text = [&list](const char* column) {
+            return list.field(QLatin1String(column)).asString();
+        };
         QStringList findKeys;
         for (list.first(); !list.eof(); list.next())
-            findKeys << ListFind::keyOf(list, {"Last", "First", "Town", "Company"});
-        finder->takeLines(std::move(findKeys));
+            findKeys << ListFind::keyOf(
+                {text("Last"), text("First"), text("Town"), text("Company")});
+        finder->takeLines(std::move(lines), std::move(findKeys));
     } catch (const DatabaseError& error) {
         dialogs().inform(SystemError + listKeptMessage(error.message(), QStringLiteral("list")));
         return false;
