@@ -9,6 +9,10 @@
 #include "TextMeasure.h"
 
 #include <QDir>
+#include <QFontMetricsF>
+#include <QImage>
+#include <QPainter>
+#include <QPdfWriter>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QTest>
@@ -76,6 +80,36 @@ RowsCursor numbers(int count)
     return RowsCursor({"n"}, rows);
 }
 
+// A page painted the long way: every line laid out by the painter in a box of its own, clipped to
+// its text's box.
+void writeLaidOutPdf(const PreparedReport& report, const QString& path)
+{
+    QPdfWriter writer(path);
+    writer.setPageLayout(pageLayoutOf(report));
+    QPainter painter(&writer);
+    const double dots = writer.logicalDpiX() / 25.4;
+    const auto scaled = [dots](const QRectF& mm) {
+        return QRectF(mm.left() * dots, mm.top() * dots, mm.width() * dots, mm.height() * dots);
+    };
+    for (const PreparedText& text : report.pages.at(0).texts) {
+        painter.save();
+        painter.setClipRect(scaled(text.box));
+        painter.setFont(qFontOf(text.font));
+        const Qt::Alignment align = text.align == Align::Centre  ? Qt::AlignHCenter
+                                    : text.align == Align::Right ? Qt::AlignRight
+                                                                 : Qt::AlignLeft;
+        for (qsizetype i = 0; i < text.lines.size(); ++i) {
+            const QRectF line(text.box.left() + textGapX,
+                              text.box.top() + textGapY + i * text.lineSpacing,
+                              text.box.width() - 2 * textGapX, text.lineSpacing);
+            painter.drawText(scaled(line),
+                             int(align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip,
+                             text.lines.at(i));
+        }
+        painter.restore();
+    }
+}
+
 QString pdfText(const QString& path)
 {
     QProcess pdftotext;
@@ -117,6 +151,9 @@ private Q_SLOTS:
     void failureOnALaterPageLeavesTheFileAsItWas();
     void oneLineShortcutGivesTheLaidOutLines_data();
     void oneLineShortcutGivesTheLaidOutLines();
+    void onlyTextsThatMayLeaveTheirBoxAreClipped_data();
+    void onlyTextsThatMayLeaveTheirBoxAreClipped();
+    void textsStandWhereThePainterSetsThemInTheirBoxes();
 };
 
 void ReportEngineTest::expressions_data()
@@ -571,6 +608,102 @@ void ReportEngineTest::oneLineShortcutGivesTheLaidOutLines()
     QCOMPARE(quick.lines, laidOut.lines);
     QCOMPARE(quick.lineSpacing, laidOut.lineSpacing);
     QCOMPARE(quick.whole, laidOut.whole);
+}
+
+void ReportEngineTest::onlyTextsThatMayLeaveTheirBoxAreClipped_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<double>("width");
+    QTest::addColumn<double>("height");
+    QTest::addColumn<bool>("withinBox");
+    const QString longText =
+        QStringLiteral("Corvel Hook and Ladder Company Number One of Dunveyholt");
+    QTest::newRow("one line") << "John Smith" << 60.0 << 5.0 << true;
+    QTest::newRow("lines the height holds") << longText << 40.0 << 30.0 << true;
+    // What does not fit the height is left out, not cut off.
+    QTest::newRow("more lines than the height holds") << longText << 40.0 << 5.0 << true;
+    QTest::newRow("lower than a line") << "John Smith" << 60.0 << 3.0 << false;
+    QTest::newRow("a letter wider than the box") << "W" << 1.2 << 5.0 << false;
+    QTest::newRow("letters wider than the box, on lines") << "WWW" << 1.2 << 30.0 << false;
+}
+
+void ReportEngineTest::onlyTextsThatMayLeaveTheirBoxAreClipped()
+{
+    QFETCH(QString, text);
+    QFETCH(double, width);
+    QFETCH(double, height);
+    QFETCH(bool, withinBox);
+    Layout layout = smallLayout();
+    layout.bands[1].elements = {TextElement{"t", 0, 0, width, height, {}, Align::Left, text}};
+    RowsCursor data = numbers(1);
+    const PreparedText prepared =
+        pagetext::named(prepare(layout, &data, preparedAt).pages.at(0), QStringLiteral("t")).at(0);
+    QCOMPARE(prepared.withinBox, withinBox);
+    if (!withinBox)
+        return;
+    // Measured at the paint's own resolution: every line inside the box, as far as it goes.
+    const QFont font = qFontOf(prepared.font);
+    QImage device(1, 1, QImage::Format_ARGB32);
+    device.setDotsPerMeterX(qRound(1200 / 0.0254));
+    device.setDotsPerMeterY(qRound(1200 / 0.0254));
+    const QFontMetricsF metrics(font, &device);
+    for (const QString& line : prepared.lines)
+        QVERIFY2(metrics.horizontalAdvance(line) * 25.4 / 1200 <= width - 2 * textGapX,
+                 qPrintable(line));
+    QVERIFY(prepared.lines.size() * prepared.lineSpacing + textGapY <= height + 1e-9);
+}
+
+// Texts painted where they stand are where the painter, laying each line out in its box and
+// clipping it, set them: the same words in the same places.
+void ReportEngineTest::textsStandWhereThePainterSetsThemInTheirBoxes()
+{
+    Layout layout = smallLayout();
+    const auto text = [](const char* name, double top, double width, double height, Font font,
+                         Align align, const QString& text) {
+        return TextElement{name, 2, top, width, height, font, align, text};
+    };
+    layout.bands[1].height = 95;
+    layout.bands[1].elements = {
+        text("left", 0, 60, 5, regular(10), Align::Left, QStringLiteral("** John Smith")),
+        text("bold", 5, 90, 5, bold(10), Align::Left,
+             QStringLiteral("Engine Active  05/01/1998 06/02/2001  (516) 555-0100")),
+        text("accents", 10, 90, 5, regular(10), Align::Left,
+             QStringLiteral("Émile Østergaard-Jones, Zoë García")),
+        text("scripts", 15, 90, 5, regular(10), Align::Left,
+             QStringLiteral("Ζωή Ελληνικά Кириллица")),
+        text("wrapped", 20, 40, 20, bold(10), Align::Left,
+             QStringLiteral("Corvel Hook and Ladder Company Number One of Dunveyholt")),
+        text("cut", 40, 40, 5, regular(10), Align::Left,
+             QStringLiteral("Corvel Hook and Ladder Company")),
+        text("low", 45, 60, 3, regular(10), Align::Left, QStringLiteral("Low Text")),
+        text("narrow", 50, 1.2, 10, regular(10), Align::Left, QStringLiteral("WW")),
+        text("centre", 60, 90, 9, bold(16), Align::Centre, QStringLiteral("Centred Title")),
+        text("right", 70, 90, 5, regular(10), Align::Right, QStringLiteral("9:05:00 AM")),
+        text("tab", 75, 90, 5, regular(10), Align::Left, QStringLiteral("Tab\there")),
+        text("right to left", 80, 90, 5, regular(10), Align::Left,
+             QStringLiteral("Smith \u05e9\u05dc\u05d5\u05dd 12")),
+    };
+    layout.bands.erase(layout.bands.begin() + 2, layout.bands.end());
+    layout.bands.front().elements.clear();
+    RowsCursor data = numbers(1);
+    const PreparedReport prepared = prepare(layout, &data, preparedAt);
+    QTemporaryDir dir;
+    const QString painted = dir.filePath(QStringLiteral("painted.pdf"));
+    const QString laidOut = dir.filePath(QStringLiteral("laid-out.pdf"));
+    writePdf(prepared, painted);
+    writeLaidOutPdf(prepared, laidOut);
+    const std::vector<pdfwords::Page> expected = pdfwords::read(laidOut);
+    const std::vector<pdfwords::Page> actual = pdfwords::read(painted);
+    QCOMPARE(actual.size(), size_t(1));
+    QCOMPARE(expected.size(), size_t(1));
+    QVERIFY(expected[0].words.size() > 20);
+    QCOMPARE(actual[0].words.size(), expected[0].words.size());
+    for (size_t i = 0; i < expected[0].words.size(); ++i) {
+        const pdfwords::Word& want = expected[0].words[i];
+        const pdfwords::Word& got = actual[0].words[i];
+        QCOMPARE(got.text, want.text);
+        QCOMPARE(got.box, want.box);
+    }
 }
 
 QTEST_MAIN(ReportEngineTest)
