@@ -39,25 +39,30 @@ bool standsAlone(const NameCollation::Ranks& ranks, QByteArrayView text, qsizety
     return i + 1 == text.size() || rankAt(ranks, text, i + 1) != 0;
 }
 
-// Decided by the ranks at the first place the texts differ, when everything up to it is ranked:
-// a difference between two ranked characters is one of the first order, so whatever follows,
-// accented or not, cannot turn it round.
+// Decided by the ranks at the first place the texts differ, when both characters there and the
+// one before are ranked: a difference between two ranked characters is one of the first order,
+// so whatever follows, accented or not, cannot turn it round, and what went before, however
+// accented, is the same in both.
 std::optional<int> compareByRanks(const NameCollation::Ranks& ranks, QByteArrayView a,
                                   QByteArrayView b)
 {
     const qsizetype common = qMin(a.size(), b.size());
     for (qsizetype i = 0; i < common; ++i) {
+        if (a[i] == b[i])
+            continue;
         const quint8 rankA = rankAt(ranks, a, i);
         const quint8 rankB = rankAt(ranks, b, i);
         if (rankA == 0 || rankB == 0)
             return std::nullopt;
         if (rankA == rankB)
             continue;
+        if (i > 0 && (rankAt(ranks, a, i - 1) == 0 || rankAt(ranks, b, i - 1) == 0))
+            return std::nullopt;
         if (!standsAlone(ranks, a, i) || !standsAlone(ranks, b, i))
             return std::nullopt;
         return rankA - rankB;
     }
-    if (!allRanked(ranks, a.sliced(common)) || !allRanked(ranks, b.sliced(common)))
+    if (!allRanked(ranks, a) || !allRanked(ranks, b))
         return std::nullopt;
     return int(a.size() > b.size()) - int(a.size() < b.size());
 }
