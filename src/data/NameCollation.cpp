@@ -62,6 +62,9 @@ std::optional<int> compareByRanks(const NameCollation::Ranks& ranks, QByteArrayV
             return std::nullopt;
         return rankA - rankB;
     }
+    // The same bytes are the same name, however it is spelled.
+    if (a.size() == b.size() && a == b)
+        return 0;
     if (!allRanked(ranks, a) || !allRanked(ranks, b))
         return std::nullopt;
     return int(a.size() > b.size()) - int(a.size() < b.size());
