@@ -2,10 +2,44 @@
 
 #include "DatabaseError.h"
 
+#include <optional>
+
 QDateTime DateValue::dayZero()
 {
-    return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    // Made once: every local moment made costs a look at the time zone.
+    static const QDateTime zero(QDate(1899, 12, 30), QTime(0, 0));
+    return zero;
 }
+
+namespace {
+// The stored form, "yyyy-MM-ddTHH:mm:ss", read straight from its characters; nothing for any
+// other text, which the general reading then takes.
+std::optional<QDateTime> fromStoredForm(QStringView text)
+{
+    if (text.size() != 19)
+        return std::nullopt;
+    int fields[6] = {};
+    int field = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const char16_t c = text[i].unicode();
+        const bool separator = i == 4 || i == 7 || i == 10 || i == 13 || i == 16;
+        if (separator) {
+            if (c != u"--T::"[field])
+                return std::nullopt;
+            ++field;
+        } else if (c >= u'0' && c <= u'9') {
+            fields[field] = fields[field] * 10 + (c - u'0');
+        } else {
+            return std::nullopt;
+        }
+    }
+    const QDate date(fields[0], fields[1], fields[2]);
+    const QTime time(fields[3], fields[4], fields[5]);
+    if (!date.isValid() || !time.isValid())
+        return std::nullopt;
+    return QDateTime(date, time);
+}
+} // namespace
 
 bool DateValue::isNoDate(const QDateTime& value)
 {
@@ -33,6 +67,8 @@ QDateTime DateValue::fromStored(const QVariant& stored, const QString& column)
     const QString text = stored.toString();
     if (text.isEmpty())
         return dayZero();
+    if (const std::optional<QDateTime> stored = fromStoredForm(text))
+        return *stored;
     QDateTime value = QDateTime::fromString(text, Qt::ISODate);
     if (!value.isValid())
         value = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));

@@ -26,6 +26,8 @@ private Q_SLOTS:
     void yearAndLeftRunAsWritten();
     void yearOfStoredValues_data();
     void yearOfStoredValues();
+    void storedDatesReadAsTheGeneralReading_data();
+    void storedDatesReadAsTheGeneralReading();
     void widthCheckNamesTheColumn();
     void failedTransactionRollsBack();
     void openedStatementHoldsNoLock();
@@ -252,6 +254,36 @@ void DataStoreTest::yearAndLeftRunAsWritten()
     zip.bindText(QStringLiteral("Param1"), QStringLiteral("11"));
     zip.open();
     QCOMPARE(zip.field(QStringLiteral("RecCount")).asString(), QStringLiteral("2"));
+}
+
+void DataStoreTest::storedDatesReadAsTheGeneralReading_data()
+{
+    QTest::addColumn<QString>("stored");
+    for (const char* text :
+         {"1998-03-01T00:00:00", "2024-12-31T23:59:59", "1899-12-30T00:00:00",
+          "2000-02-29T12:30:05", "2024-12-31", "2024-12-31T24:00:00", "2020-02-30T00:00:00",
+          "2020-13-01T00:00:00", "1998-03-01 00:00:00", "1998-03-01T00:00:00Z",
+          "1998-03-01T00:00:00.000", "+998-03-01T00:00:00", "1998-3-01T00:00:00"})
+        QTest::newRow(text) << QString::fromLatin1(text);
+}
+
+// The stored form is read straight from its characters; whatever it reads must be what the
+// general reading of a date gives, and a text it does not take must still be read or refused
+// as before.
+void DataStoreTest::storedDatesReadAsTheGeneralReading()
+{
+    QFETCH(QString, stored);
+    QDateTime expected = QDateTime::fromString(stored, Qt::ISODate);
+    if (!expected.isValid())
+        expected = QDateTime(QDate::fromString(stored, Qt::ISODate), QTime(0, 0));
+    if (!expected.isValid()) {
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, DateValue::fromStored(stored, "DOB"));
+        return;
+    }
+    const QDateTime read = DateValue::fromStored(stored, QStringLiteral("DOB"));
+    QCOMPARE(read, expected);
+    QCOMPARE(read.timeSpec(), expected.timeSpec());
+    QCOMPARE(DateValue::isNoDate(read), read == QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
 }
 
 void DataStoreTest::yearOfStoredValues_data()
