@@ -12,10 +12,13 @@
 
 #include <QApplication>
 #include <QElapsedTimer>
+#include <QLineEdit>
 #include <QListWidget>
+#include <QPushButton>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QTest>
 
 namespace {
 double elapsedMs(const QElapsedTimer& clock)
@@ -162,6 +165,98 @@ QList<int> rowsWithDocuments(const QListWidget& list, int count)
 }
 
 constexpr int loads = 200;
+
+double click(TfrmMainForm& window, const char* button)
+{
+    return timed([&] {
+        QTest::mouseClick(window.findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton);
+        QCoreApplication::processEvents();
+    });
+}
+
+// A click that writes, as the user waits for it: the write and the list read again, beside the
+// bare statements in a transaction and the floor's fill.
+BenchRow writeRow(const QString& name, const QString& what, const char* button,
+                  const QStringList& statements)
+{
+    return {name,
+            what,
+            {[button](const BenchRegister& reg) {
+                 Program program;
+                 program.list().setCurrentRow(reg.members / 2);
+                 QCoreApplication::processEvents();
+                 program.window->findChild<QLineEdit*>(QStringLiteral("sEdtTown"))
+                     ->setText(QStringLiteral("Elsewhere"));
+                 return click(*program.window, button);
+             },
+             {}},
+            {[statements](const BenchRegister& reg) {
+                 Floor floor(reg);
+                 floor.fill(TfrmMainForm::orderClause(0));
+                 return timed([&] {
+                     floor.db.transaction();
+                     QSqlQuery query(floor.db);
+                     for (const QString& statement : statements)
+                         query.exec(statement.contains(QLatin1String("%1"))
+                                        ? statement.arg(reg.members / 2)
+                                        : statement);
+                     floor.db.commit();
+                     floor.fill(TfrmMainForm::orderClause(0));
+                 });
+             },
+             {}}};
+}
+
+// Typing a few texts into the find box and emptying it with Esc, every keystroke shown.
+const QStringList typed{"alv", "m1234", "hose"};
+
+BenchRow findRow()
+{
+    return {QStringLiteral("find-typing"),
+            QStringLiteral("find box: 12 keystrokes and Esc"),
+            {[](const BenchRegister&) {
+                 Program program;
+                 QCoreApplication::processEvents();
+                 auto* box = program.window->findChild<QLineEdit*>(QStringLiteral("sEdtFind"));
+                 return timed([&] {
+                     for (const QString& text : typed) {
+                         for (const QChar c : text) {
+                             QTest::keyClick(box, c.toLatin1());
+                             QCoreApplication::processEvents();
+                         }
+                         QTest::keyClick(box, Qt::Key_Escape);
+                         QCoreApplication::processEvents();
+                     }
+                 });
+             },
+             {}},
+            {[](const BenchRegister& reg) {
+                 Floor floor(reg);
+                 floor.fill(TfrmMainForm::orderClause(0));
+                 QStringList lines;
+                 for (int i = 0; i < floor.list.count(); ++i)
+                     lines << floor.list.item(i)->text();
+                 const auto show = [&](const QStringList& shown) {
+                     floor.list.clear();
+                     floor.list.addItems(shown);
+                     QCoreApplication::processEvents();
+                 };
+                 return timed([&] {
+                     for (const QString& text : typed) {
+                         for (qsizetype n = 1; n <= text.size(); ++n) {
+                             const QString needle = text.left(n);
+                             QStringList shown;
+                             for (const QString& line : std::as_const(lines))
+                                 if (line.contains(needle, Qt::CaseInsensitive))
+                                     shown << line;
+                             show(shown);
+                         }
+                         show(lines);
+                     }
+                 });
+             },
+             {}}};
+}
 } // namespace
 
 std::vector<BenchRow> listRows()
@@ -240,5 +335,13 @@ std::vector<BenchRow> listRows()
                                 loads;
                      },
                      {}}});
+    rows.push_back(
+        writeRow(QStringLiteral("save-member"), QStringLiteral("Save of one member"), "BtnSave",
+                 {QStringLiteral("update KivMaster set Town = 'Elsewhere' where ID = %1")}));
+    rows.push_back(
+        writeRow(QStringLiteral("check-all"), QStringLiteral("Check All Names"), "BtnAllNames",
+                 {QStringLiteral("update KivMaster set cards = 1"),
+                  QStringLiteral("update KivMaster set cards = 0 where Relation = '****'")}));
+    rows.push_back(findRow());
     return rows;
 }
