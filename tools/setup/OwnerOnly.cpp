@@ -82,11 +82,11 @@ void copyIntoFolder(const QString& from, const QString& to)
 }
 
 #ifndef Q_OS_WIN
-// A sync of the file or folder at path.
-void syncOne(const QString& path)
+// Opens the file or folder at path and hands it to sync; refuses naming path when either fails.
+void syncThrough(const QString& path, int (*sync)(int))
 {
     const int fd = ::open(QFile::encodeName(path).constData(), O_RDONLY | O_CLOEXEC);
-    if (fd < 0 || ::fsync(fd) != 0) {
+    if (fd < 0 || sync(fd) != 0) {
         const int error = errno;
         if (fd >= 0)
             ::close(fd);
@@ -94,6 +94,11 @@ void syncOne(const QString& path)
         refuseSync(path);
     }
     ::close(fd);
+}
+
+void syncOne(const QString& path)
+{
+    syncThrough(path, ::fsync);
 }
 #endif
 } // namespace
@@ -145,16 +150,7 @@ void syncToDisk(const QString& folder)
 {
 #if defined(Q_OS_LINUX)
     // One sync of the file system that holds the folder, instead of one per file.
-    const int fd =
-        ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0 || ::syncfs(fd) != 0) {
-        const int error = errno;
-        if (fd >= 0)
-            ::close(fd);
-        errno = error;
-        refuseSync(folder);
-    }
-    ::close(fd);
+    syncThrough(folder, ::syncfs);
 #else
     QDirIterator it(folder, QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot,
                     QDirIterator::Subdirectories);
