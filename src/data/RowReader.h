@@ -1,18 +1,34 @@
 #pragma once
 
+#include "Connection.h"
 #include "Statement.h"
 
+#include <memory>
+#include <optional>
+#include <QMap>
 #include <QSqlQuery>
 
-class Connection;
+struct sqlite3;
+struct sqlite3_stmt;
 
 // A select's rows read one at a time and kept nowhere: for what walks the whole register once,
 // such as the member list, a printout or an export. While it reads, the statement it came from
-// must stay as it is.
+// must stay as it is, and the connection open.
 class RowReader
 {
 public:
+    // Rows read through Qt's driver, for any backend.
     RowReader(Connection& connection, QSqlQuery query);
+    // Rows stepped straight from SQLite on the connection's own handle, each value given as Qt's
+    // SQLite driver gives it, without the driver's cost per value. The values are bound by
+    // parameter name, without regard to case; each must be one that bindsLikeDriver accepts.
+    // Throws DatabaseError, as running the statement through the driver would.
+    RowReader(Connection& connection, sqlite3* db, const QString& sql,
+              const QMap<QString, QVariant>& values, Connection::Access access);
+    RowReader(RowReader&&) = default;
+
+    // Whether a value bound straight into SQLite is stored exactly as Qt's driver would store it.
+    static bool bindsLikeDriver(const QVariant& value);
 
     // Moves to the next row; false after the last. Throws DatabaseError when a row cannot be read.
     bool next();
@@ -20,11 +36,30 @@ public:
     QStringList columnNames() const { return m_columns; }
     // The index of a column, names compared without regard to case; throws when there is none.
     int column(QStringView name) const;
-    QVariant value(int column) const { return m_query.value(column); }
-    Field field(int column) const { return Field(m_columns.at(column), m_query.value(column)); }
+    QVariant value(int column) const;
+    Field field(int column) const { return Field(m_columns.at(column), value(column)); }
 
 private:
+    struct Finalize
+    {
+        void operator()(sqlite3_stmt* statement) const;
+    };
+
+    void prepare(const QString& sql, Connection::Access access);
+    void bind(const QMap<QString, QVariant>& values);
+    void bindValue(int index, const QVariant& value);
+    void step(Connection::Access access);
+    [[noreturn]] void fail(Connection::Access access) const;
+    QVariant sqliteValue(int column) const;
+    QString sqliteText(int column) const;
+
     Connection& m_connection;
-    QSqlQuery m_query;
+    std::optional<QSqlQuery> m_query;
+    sqlite3* m_db = nullptr;
+    std::unique_ptr<sqlite3_stmt, Finalize> m_statement;
+    // The first row is stepped when the statement runs, as the driver does, so that a statement
+    // that cannot run fails there; next() then hands it out.
+    bool m_rowAhead = false;
+    bool m_onRow = false;
     QStringList m_columns;
 };

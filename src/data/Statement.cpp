@@ -5,7 +5,9 @@
 #include "DateValue.h"
 #include "RowReader.h"
 #include "SqlDialect.h"
+#include "SqlFunctions.h"
 
+#include <algorithm>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -87,17 +89,40 @@ void Statement::bindValue(const QString& name, const QVariant& value)
     bind(name, value);
 }
 
-QSqlQuery Statement::run()
+namespace {
+QSqlDatabase openDatabase(const Connection& connection)
 {
-    QSqlDatabase db = m_connection.database();
+    QSqlDatabase db = connection.database();
     if (!db.isOpen())
         throw DatabaseError(QStringLiteral("The database is not connected"));
+    return db;
+}
+
+Connection::Access accessOf(const QString& sql)
+{
+    return sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)
+               ? Connection::Access::Read
+               : Connection::Access::Write;
+}
+
+// SQLite's rows are read past Qt's driver, whose cost per value outweighs the reading itself, as
+// long as what the driver would give and bind is known exactly: the values it binds by their type,
+// and its numbers read as doubles.
+bool readsStraightFromSqlite(const QSqlDatabase& db, const QMap<QString, QVariant>& values)
+{
+    const QSql::NumericalPrecisionPolicy precision = db.numericalPrecisionPolicy();
+    return db.driverName() == QLatin1String("QSQLITE") &&
+           (precision == QSql::LowPrecisionDouble || precision == QSql::HighPrecision) &&
+           std::all_of(values.cbegin(), values.cend(), RowReader::bindsLikeDriver);
+}
+} // namespace
+
+QSqlQuery Statement::run()
+{
+    QSqlDatabase db = openDatabase(m_connection);
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    const Connection::Access access =
-        m_sql.trimmed().startsWith(QLatin1String("select"), Qt::CaseInsensitive)
-            ? Connection::Access::Read
-            : Connection::Access::Write;
+    const Connection::Access access = accessOf(m_sql);
     const bool prepared = query.prepare(SqlDialect::adapt(m_sql, db.driverName()));
     Connection::endWait();
     if (!prepared)
@@ -132,7 +157,11 @@ void Statement::open()
 RowReader Statement::read()
 {
     close();
-    return RowReader(m_connection, run());
+    QSqlDatabase db = openDatabase(m_connection);
+    if (!readsStraightFromSqlite(db, m_values))
+        return RowReader(m_connection, run());
+    return RowReader(m_connection, sqliteHandle(db), SqlDialect::adapt(m_sql, db.driverName()),
+                     m_values, accessOf(m_sql));
 }
 
 void Statement::close()
