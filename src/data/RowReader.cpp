@@ -217,6 +217,13 @@ QString RowReader::sqliteText(int column) const
     return QString(utf16, sqlite3_column_bytes16(statement, column) / qsizetype(sizeof(QChar)));
 }
 
+QString RowReader::text(int column) const
+{
+    if (m_statement && sqlite3_column_type(m_statement.get(), column) == SQLITE_TEXT)
+        return sqliteText(column);
+    return field(column).asString();
+}
+
 int RowReader::column(QStringView name) const
 {
     for (int i = 0; i < m_columns.size(); ++i)

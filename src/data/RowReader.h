@@ -38,6 +38,8 @@ public:
     int column(QStringView name) const;
     QVariant value(int column) const;
     Field field(int column) const { return Field(m_columns.at(column), value(column)); }
+    // The value as field(column).asString() gives it; a stored text comes without a QVariant.
+    QString text(int column) const;
 
 private:
     struct Finalize

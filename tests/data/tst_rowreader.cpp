@@ -232,6 +232,10 @@ void RowReaderTest::storedValueReadsAsTheDriverGivesIt()
     QVERIFY(reader.next());
     const QVariant first = reader.value(0);
     compareExactly(reader.value(0), first);
+    // A value read as text is what the register's null rules make of the value.
+    const QString text = reader.text(0);
+    QCOMPARE(text, Field(QStringLiteral("v"), first).asString());
+    QCOMPARE(text.size(), Field(QStringLiteral("v"), first).asString().size());
 }
 
 void RowReaderTest::memberRowsReadAsTheDriverGivesThem()

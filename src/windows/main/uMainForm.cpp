@@ -331,13 +331,11 @@ bool TfrmMainForm::PrepareListBox(const QString& OrderStr)
             const bool card = rows.field(c.cards).asBoolean();
             if (card)
                 ++marked;
-            const QString last = rows.field(c.last).asString();
-            const QString first = rows.field(c.first).asString();
-            lines << memberListLine(card, rows.field(c.id).asString(), last, first,
-                                    rows.field(c.year).asString());
-            findKeys << ListFind::keyOf(
-                {last, first, rows.field(c.number).asString(), rows.field(c.certificate).asString(),
-                 rows.field(c.town).asString(), rows.field(c.company).asString()});
+            const QString last = rows.text(c.last);
+            const QString first = rows.text(c.first);
+            lines << memberListLine(card, rows.text(c.id), last, first, rows.text(c.year));
+            findKeys << ListFind::keyOf({last, first, rows.text(c.number), rows.text(c.certificate),
+                                         rows.text(c.town), rows.text(c.company)});
         }
     } catch (const DatabaseError& error) {
         dialogs().inform(KivaroError +
