@@ -16,6 +16,7 @@ struct BenchRegister
     QString documents; // its Documents folder
     QString config;    // an XDG_CONFIG_HOME whose settings name this register
     QString scratch;   // for outputs; emptied before every run of a side
+    QString pristine;  // the register as generated, put back before every run of a row that writes
 
     // The same paths for the same root, so that a child process finds what its parent built.
     static BenchRegister at(const QString& root, int members);
@@ -41,6 +42,7 @@ struct BenchRow
     QString what; // as the table prints it
     BenchSide kivaro;
     BenchSide floor;
+    bool writes = false; // the register is put back as generated before each run
 };
 
 std::vector<BenchRow> listRows();

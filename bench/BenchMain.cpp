@@ -106,6 +106,8 @@ Run runSide(const BenchRow& row, const BenchSide& side, const char* which, const
             const QString& self)
 {
     emptyScratch(reg);
+    if (row.writes && (!QFile::remove(reg.database) || !QFile::copy(reg.pristine, reg.database)))
+        qFatal("cannot put back %s", qPrintable(reg.database));
     if (side.command)
         return spawn(side.command(reg), reg);
     QString said;
@@ -214,7 +216,7 @@ int main(int argc, char* argv[])
     out.flush();
     for (const int members : options.sizes) {
         const QString root = QDir(base).filePath(QString::number(members));
-        const BenchRegister reg = QFileInfo::exists(BenchRegister::at(root, members).database)
+        const BenchRegister reg = QFileInfo::exists(BenchRegister::at(root, members).pristine)
                                       ? BenchRegister::at(root, members)
                                       : makeBenchRegister(root, members);
         for (const BenchRow& row : allRows()) {

@@ -143,6 +143,7 @@ BenchRegister BenchRegister::at(const QString& root, int members)
     reg.documents = dir.filePath(QStringLiteral("Documents"));
     reg.config = dir.filePath(QStringLiteral("config"));
     reg.scratch = dir.filePath(QStringLiteral("scratch"));
+    reg.pristine = dir.filePath(QStringLiteral("pristine.db"));
     return reg;
 }
 
@@ -168,6 +169,8 @@ BenchRegister makeBenchRegister(const QString& root, int members)
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-register"));
+    if (!QFile::copy(reg.database, reg.pristine))
+        qFatal("cannot keep a copy of %s", qPrintable(reg.database));
     writeSettings(reg);
     return reg;
 }

@@ -3,6 +3,7 @@
 
 #include "Bench.h"
 
+#include "ListLine.h"
 #include "Look.h"
 #include "RegisterOpening.h"
 #include "uDataModule.h"
@@ -157,7 +158,7 @@ QList<int> rowsWithDocuments(const QListWidget& list, int count)
 {
     QList<int> rows;
     for (int row = 0; row < list.count() && rows.size() < count; ++row) {
-        const int id = list.item(row)->text().section(QLatin1Char(' '), 0, 0).toInt();
+        const int id = listLineId(list.item(row)->text());
         if (id > 0 && id % 33 == 0)
             rows << row;
     }
@@ -204,7 +205,8 @@ BenchRow writeRow(const QString& name, const QString& what, const char* button,
                      floor.fill(TfrmMainForm::orderClause(0));
                  });
              },
-             {}}};
+             {}},
+            true};
 }
 
 // Typing a few texts into the find box and emptying it with Esc, every keystroke shown.
@@ -290,7 +292,9 @@ std::vector<BenchRow> listRows()
                      },
                      {}},
                     {[](const BenchRegister& reg) {
+                         // A fill after the first, as the program's is: its first is start-up's.
                          Floor floor(reg);
+                         floor.fill(TfrmMainForm::orderClause(0));
                          return timed([&] { floor.fill(TfrmMainForm::orderClause(0)); });
                      },
                      {}}});
