@@ -3,9 +3,10 @@
 set -euo pipefail
 
 # libqt6svg6 draws the windows' icon; dpkg-dev and desktop-file-utils build and check the package.
+# postgresql runs the throwaway server the tests use; libqt6sql6-psql is Qt's driver for it.
 packages=(qt6-base-dev libqt6sql6-sqlite libsqlite3-dev cmake ninja-build g++ poppler-utils
           fonts-liberation fonts-wine xvfb xauth mdbtools libqt6svg6 dpkg-dev desktop-file-utils
-          sqlite3)
+          sqlite3 postgresql libqt6sql6-psql)
 missing=()
 for p in "${packages[@]}"; do
     dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
