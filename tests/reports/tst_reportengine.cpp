@@ -14,6 +14,7 @@
 #include <QPainter>
 #include <QPdfWriter>
 #include <QProcess>
+#include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -151,6 +152,7 @@ private Q_SLOTS:
     void failureOnALaterPageLeavesTheFileAsItWas();
     void oneLineShortcutGivesTheLaidOutLines_data();
     void oneLineShortcutGivesTheLaidOutLines();
+    void measuringAgainGivesWhatMeasuringAfreshGives();
     void onlyTextsThatMayLeaveTheirBoxAreClipped_data();
     void onlyTextsThatMayLeaveTheirBoxAreClipped();
     void textsStandWhereThePainterSetsThemInTheirBoxes();
@@ -608,6 +610,59 @@ void ReportEngineTest::oneLineShortcutGivesTheLaidOutLines()
     QCOMPARE(quick.lines, laidOut.lines);
     QCOMPARE(quick.lineSpacing, laidOut.lineSpacing);
     QCOMPARE(quick.whole, laidOut.whole);
+}
+
+namespace {
+bool sameWrapped(const WrappedText& a, const WrappedText& b)
+{
+    return a.lines == b.lines && a.lineSpacing == b.lineSpacing && a.whole == b.whole &&
+           a.withinBox == b.withinBox;
+}
+} // namespace
+
+// Texts that repeat, in fonts and boxes that give them different lines, measured in a shuffled
+// order among enough once-only texts that the measurer forgets some of what it measured.
+void ReportEngineTest::measuringAgainGivesWhatMeasuringAfreshGives()
+{
+    const QStringList repeated{
+        QStringLiteral("True"),
+        QStringLiteral("Søndervig"),
+        QStringLiteral(" Engine "),
+        QStringLiteral("Corvel Hook and Ladder Company Number One of Dunveyholt"),
+        QStringLiteral("Two\nlines"),
+        QStringLiteral("WWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWWW"),
+    };
+    const QList<Font> fonts{regular(10), report::bold(10), regular(14)};
+    struct Box
+    {
+        double width;
+        double height;
+    };
+    // Wide and narrow, one line high and several: each gives some text other lines.
+    const QList<Box> boxes{{60, 5}, {60, 30}, {14, 5}, {14, 30}, {3, 12}};
+
+    TextMeasurer measurer;
+    QRandomGenerator pick(20251214);
+    const int measurings = int(3 * TextMeasurer::rememberedAtMost);
+    for (int i = 0; i < measurings; ++i) {
+        const QString text =
+            i % 2 ? repeated.at(pick.bounded(repeated.size())) : QStringLiteral("Member %1").arg(i);
+        const Font font = fonts.at(pick.bounded(fonts.size()));
+        const Box box = boxes.at(pick.bounded(boxes.size()));
+        const QString what = QStringLiteral("%1 in %2 pt %3 x %4")
+                                 .arg(text)
+                                 .arg(font.points)
+                                 .arg(box.width)
+                                 .arg(box.height);
+        QVERIFY2(sameWrapped(measurer.wrap(text, font, box.width, box.height),
+                             TextMeasurer().wrap(text, font, box.width, box.height)),
+                 qPrintable(what));
+        const FittedText fitted = measurer.fit(text, font, box.width, box.height);
+        const FittedText fresh = TextMeasurer().fit(text, font, box.width, box.height);
+        QVERIFY2(fitted.font == fresh.font && sameWrapped(fitted.wrapped, fresh.wrapped),
+                 qPrintable(what));
+        QVERIFY(measurer.remembered() <= TextMeasurer::rememberedAtMost);
+    }
 }
 
 void ReportEngineTest::onlyTextsThatMayLeaveTheirBoxAreClipped_data()

@@ -97,11 +97,25 @@ WrappedText oneLine(const QString& text, double lineSpacing, double height)
 
 WrappedText TextMeasurer::wrap(const QString& text, const Font& font, double width, double height)
 {
+    Measuring measuring{text, fontPlace(font), width, height};
+    if (const auto found = m_measured.constFind(measuring); found != m_measured.cend())
+        return found.value();
+    // Forgetting all at once costs a few texts measured again, and keeps the lookup plain.
+    if (m_measured.size() >= rememberedAtMost)
+        m_measured.clear();
+    WrappedText measured = measure(text, measuring.font, width, height);
+    m_measured.emplace(std::move(measuring), measured);
+    return measured;
+}
+
+WrappedText TextMeasurer::measure(const QString& text, qsizetype font, double width,
+                                  double height) const
+{
     // Almost every text of a printout fits its line: measuring its width is enough for it.
-    const QFontMetricsF& metrics = metricsOf(font);
+    const auto& [measuredFont, metrics] = m_metrics[size_t(font)];
     if (fitsOneLine(text, metrics, lineWidthOf(width)))
         return oneLine(text, toMm(metrics.lineSpacing()), height);
-    return layOutText(text, font, width, height);
+    return layOutText(text, measuredFont, width, height);
 }
 
 FittedText TextMeasurer::fit(const QString& text, const Font& font, double width, double height)
@@ -114,15 +128,14 @@ FittedText TextMeasurer::fit(const QString& text, const Font& font, double width
     return fitted;
 }
 
-const QFontMetricsF& TextMeasurer::metricsOf(const Font& font)
+qsizetype TextMeasurer::fontPlace(const Font& font)
 {
-    for (const auto& [measured, metrics] : m_metrics)
-        if (measured == font)
-            return metrics;
-    return m_metrics
-        .emplace_back(font,
-                      QFontMetricsF(qFontOf(font), const_cast<QPaintDevice*>(&measureDevice())))
-        .second;
+    for (size_t place = 0; place < m_metrics.size(); ++place)
+        if (m_metrics[place].first == font)
+            return qsizetype(place);
+    m_metrics.emplace_back(
+        font, QFontMetricsF(qFontOf(font), const_cast<QPaintDevice*>(&measureDevice())));
+    return qsizetype(m_metrics.size() - 1);
 }
 
 WrappedText wrapText(const QString& text, const Font& font, double width, double height)

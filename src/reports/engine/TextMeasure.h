@@ -4,6 +4,7 @@
 
 #include <QFont>
 #include <QFontMetricsF>
+#include <QHash>
 #include <QStringList>
 #include <utility>
 #include <vector>
@@ -27,18 +28,42 @@ struct FittedText
 };
 
 // Measures texts with each font's metrics looked up once, for a preparation that measures the
-// same few fonts over and over. The functions below are the same for a single text.
+// same few fonts over and over, and a text it measured lately in the same font and box not again:
+// member lists repeat towns, companies, statuses and names on row after row. The functions below
+// are the same for a single text.
 class TextMeasurer
 {
 public:
+    // So many measured texts are remembered at most, that memory stays the same however many rows
+    // a printout has.
+    static constexpr qsizetype rememberedAtMost = 4096;
+
     WrappedText wrap(const QString& text, const Font& font, double width, double height);
     // The fitting font as fittingFont finds it, and the text wrapped at it.
     FittedText fit(const QString& text, const Font& font, double width, double height);
 
+    qsizetype remembered() const { return m_measured.size(); }
+
 private:
-    const QFontMetricsF& metricsOf(const Font& font);
+    struct Measuring
+    {
+        QString text;
+        qsizetype font; // its place among the fonts measured
+        double width;
+        double height;
+
+        bool operator==(const Measuring&) const = default;
+        friend size_t qHash(const Measuring& m, size_t seed = 0)
+        {
+            return qHashMulti(seed, m.text, m.font, m.width, m.height);
+        }
+    };
+
+    qsizetype fontPlace(const Font& font);
+    WrappedText measure(const QString& text, qsizetype font, double width, double height) const;
 
     std::vector<std::pair<Font, QFontMetricsF>> m_metrics;
+    QHash<Measuring, WrappedText> m_measured;
 };
 
 // Breaks a text into the lines of a text element of the given size in millimetres, words first,
