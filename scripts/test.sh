@@ -4,6 +4,7 @@
 # The server tests get a throwaway PostgreSQL cluster of their own, stopped however the run ends.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+bash scripts/deps.sh --tests
 bash scripts/build.sh
 folder=build
 if [ "${ASAN:-0}" = 1 ]; then
