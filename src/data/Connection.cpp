@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 #include "NameCollation.h"
+#include "RegisterLocation.h"
 #include "Schema.h"
 #include "SqlFunctions.h"
 
@@ -11,6 +12,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QThread>
 #include <QUrl>
 #include <sqlite3.h>
@@ -158,6 +160,10 @@ void Connection::connect()
 {
     if (isConnected())
         return;
+    if (RegisterLocation::isServerAddress(m_path)) {
+        openServer(RegisterLocation(m_path));
+        return;
+    }
     if (QFileInfo(m_path).isDir())
         throw DatabaseError(
             QStringLiteral("The register database \"%1\" is a folder, not a database file")
@@ -189,6 +195,71 @@ void Connection::openSqlite()
     registerSqlFunctions(db);
     registerNameCollation(handle, QLocale());
     refuseForeignSchema();
+}
+
+namespace {
+DatabaseError serverRefusal(const RegisterLocation& location, const QString& what)
+{
+    return DatabaseError(QStringLiteral("Cannot open the register database \"%1\": %2")
+                             .arg(location.displayName(), what));
+}
+
+QString registerTableNames()
+{
+    QStringList names;
+    for (const Schema::Table& table : Schema::tables())
+        names << table.name.toLower();
+    return names.join(u',');
+}
+
+// Why the open database cannot serve as the register; the program cannot yet create or use a
+// register on a server, so there is always a reason.
+QString serverProblem(QSqlDatabase& db, const RegisterLocation& location)
+{
+    QSqlQuery query(db);
+    if (!query.exec(QStringLiteral("select current_setting('server_version_num')::int")) ||
+        !query.next())
+        return Connection::messageOf(query.lastError());
+    const QString tooOld = RegisterLocation::serverVersionProblem(query.value(0).toInt());
+    if (!tooOld.isEmpty())
+        return tooOld;
+    if (!query.prepare(QStringLiteral("select count(*) from information_schema.tables where "
+                                      "table_schema = current_schema() and lower(table_name) = "
+                                      "any(string_to_array(?, ','))")))
+        return Connection::messageOf(query.lastError());
+    query.addBindValue(registerTableNames());
+    if (!query.exec() || !query.next())
+        return Connection::messageOf(query.lastError());
+    if (query.value(0).toInt() == 0)
+        return QStringLiteral("the database holds no Kivaro register; make one with: "
+                              "kivaro-admin init --server %1")
+            .arg(location.displayName());
+    return QStringLiteral("this Kivaro cannot yet keep its register on a server; use a register "
+                          "file");
+}
+} // namespace
+
+// No password is given: libpq's password file, service file or environment supply it.
+void Connection::openServer(const RegisterLocation& location)
+{
+    if (!location.problem().isEmpty())
+        throw serverRefusal(location, location.problem());
+    if (!QSqlDatabase::isDriverAvailable(QStringLiteral("QPSQL")))
+        throw serverRefusal(location, QStringLiteral("this computer lacks Qt's PostgreSQL driver "
+                                                     "(QPSQL, Debian package libqt6sql6-psql)"));
+    QSqlDatabase db = QSqlDatabase::contains(m_name)
+                          ? database()
+                          : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
+    db.setUserName(location.userName());
+    db.setHostName(location.hostName());
+    db.setPort(location.port());
+    db.setDatabaseName(location.databaseName());
+    db.setConnectOptions(location.connectOptions());
+    if (!db.open())
+        throw serverRefusal(location, location.connectFailure(messageOf(db.lastError())));
+    const QString problem = serverProblem(db, location);
+    db.close();
+    throw serverRefusal(location, problem);
 }
 
 // A file whose schema is not exactly the program's own may hide triggers or views that change

@@ -7,6 +7,7 @@
 #include <QString>
 
 class QSqlError;
+class RegisterLocation;
 
 // The register's one database connection. It opens an existing register only: the program
 // never creates a database file by accident.
@@ -18,7 +19,8 @@ public:
     Connection(const Connection&) = delete;
     Connection& operator=(const Connection&) = delete;
 
-    // Pointing the connection elsewhere closes it; the same file changes nothing.
+    // Pointing the connection elsewhere closes it; the same place changes nothing. The place is a
+    // register file or a PostgreSQL server address (see RegisterLocation).
     void setDatabase(const QString& path);
     void connect();
     bool isConnected() const;
@@ -47,6 +49,7 @@ public:
 
 private:
     void openSqlite();
+    void openServer(const RegisterLocation& location);
     void refuseForeignSchema();
     bool fileIsGone() const;
     void openAccess();
