@@ -40,6 +40,9 @@ public:
     Field field(int column) const { return Field(m_columns.at(column), value(column)); }
     // The value as field(column).asString() gives it; a stored text comes without a QVariant.
     QString text(int column) const;
+    // The current row as SQLite holds it, for sqlite3_column_*: for what needs a value's stored
+    // bytes. Null when the rows come through Qt's driver.
+    sqlite3_stmt* sqliteRow() const { return m_onRow ? m_statement.get() : nullptr; }
 
 private:
     struct Finalize

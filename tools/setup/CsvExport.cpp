@@ -6,8 +6,8 @@
 #include "NewRegister.h"
 #include "OwnerOnly.h"
 #include "RowInserter.h"
+#include "RowReader.h"
 #include "Schema.h"
-#include "SqliteFile.h"
 
 #include <charconv>
 #include <iterator>
@@ -31,6 +31,15 @@ std::string_view viewOf(const QByteArray& bytes)
 
 // A value that Qt's driver turns into a number or bytes, in UTF-8 as that value's text: through
 // the same conversions as ever, so that no byte differs.
+// The file holds each value as it is stored, which only a register file hands out.
+sqlite3_stmt* storedRow(const RowReader& row)
+{
+    sqlite3_stmt* stored = row.sqliteRow();
+    if (!stored)
+        throw CommandError(QStringLiteral("Only a register file can be exported"));
+    return stored;
+}
+
 QByteArray qtText(sqlite3_stmt* row, int column)
 {
     switch (sqlite3_column_type(row, column)) {
@@ -146,7 +155,8 @@ int writeTable(Connection& connection, const Schema::Table& table, CsvValues val
         columns << quotedIdentifier(name);
     const QString select = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
                                .arg(columns.join(QLatin1Char(',')), quotedIdentifier(table.name));
-    SqliteRows rows(connection, select);
+    Statement statement(connection, select);
+    RowReader rows = statement.read();
     file.bytes() += viewOf((QChar(0xFEFF) + csvHeader(table.columnNames())).toUtf8());
     int count = 0;
     while (rows.next()) {
@@ -202,13 +212,13 @@ const Schema::Table& historyTable()
     return table;
 }
 
-void appendCsvRecord(std::string& out, const SqliteRows& row, const Schema::Table& columns,
+void appendCsvRecord(std::string& out, const RowReader& row, const Schema::Table& columns,
                      CsvValues values)
 {
     for (int column = 0; column < int(columns.columns.size()); ++column) {
         if (column > 0)
             out += ',';
-        appendCell(out, row.statement(), column, columns.columns.at(column).kind, values);
+        appendCell(out, storedRow(row), column, columns.columns.at(column).kind, values);
     }
     static const QByteArray recordEnd = Csv::recordEnd().toUtf8();
     out += viewOf(recordEnd);

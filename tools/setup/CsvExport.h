@@ -17,11 +17,11 @@ enum class CsvValues
 // column and are written as texts.
 const Schema::Table& historyTable();
 
-class SqliteRows;
+class RowReader;
 // The current row as a CSV record in UTF-8, appended to out; columns gives each column's kind.
 // A text that begins with =, +, -, @, a tab or a carriage return, which a spreadsheet would take
 // for a formula, gets an apostrophe before it unless values are Raw (as OWASP advises).
-void appendCsvRecord(std::string& out, const SqliteRows& row, const Schema::Table& columns,
+void appendCsvRecord(std::string& out, const RowReader& row, const Schema::Table& columns,
                      CsvValues values);
 // A header record of the names.
 QString csvHeader(const QStringList& names);

@@ -1,7 +1,7 @@
 #include "HistoryCsv.h"
 
 #include "Connection.h"
-#include "SqliteFile.h"
+#include "RowReader.h"
 
 #include <QDir>
 
@@ -46,11 +46,12 @@ QString historyCsv(const TPermissions& settings, const HistoryFilter& filter, Cs
     connection.setDatabase(QDir::fromNativeSeparators(settings.DataPath));
     connection.connect();
     const Schema::Table listed = listedTable();
-    SqliteRows rows(connection, selectSql(listed, filter));
+    Statement statement(connection, selectSql(listed, filter));
     if (filter.member)
-        rows.bindInteger(":member", *filter.member);
+        statement.bindInteger(QStringLiteral("member"), *filter.member);
     if (filter.since)
-        rows.bindText(":since", filter.since->toString(Qt::ISODate));
+        statement.bindText(QStringLiteral("since"), filter.since->toString(Qt::ISODate));
+    RowReader rows = statement.read();
     std::string records;
     while (rows.next())
         appendCsvRecord(records, rows, listed, values);

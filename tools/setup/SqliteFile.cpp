@@ -1,16 +1,12 @@
 #include "SqliteFile.h"
 
 #include "CommandError.h"
-#include "Connection.h"
-#include "DatabaseError.h"
 #include "OwnerOnly.h"
-#include "SqlFunctions.h"
 
 #include <algorithm>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QSqlError>
 #include <sqlite3.h>
 
 namespace {
@@ -179,61 +175,4 @@ void SqliteFile::copyBytesTo(const QString& target)
             throw CommandError(QStringLiteral("Cannot write %1: %2")
                                    .arg(target, OwnerOnly::writeFailure(target, copy)));
     }
-}
-
-SqliteRows::SqliteRows(Connection& connection, const QString& sql) : m_connection(connection)
-{
-    QSqlDatabase db = connection.database();
-    m_db = sqliteHandle(db);
-    const QByteArray text = sql.toUtf8();
-    const int rc =
-        sqlite3_prepare_v2(m_db, text.constData(), int(text.size()), &m_statement, nullptr);
-    Connection::endWait();
-    if (rc != SQLITE_OK)
-        fail();
-}
-
-SqliteRows::~SqliteRows()
-{
-    sqlite3_finalize(m_statement);
-}
-
-void SqliteRows::fail() const
-{
-    // As the register's own statements report it, a lock held too long or a full disk said so.
-    throw m_connection.failure(QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(m_db)),
-                                         QSqlError::StatementError,
-                                         QString::number(sqlite3_extended_errcode(m_db))),
-                               Connection::Access::Read);
-}
-
-int SqliteRows::parameter(const char* name) const
-{
-    const int index = sqlite3_bind_parameter_index(m_statement, name);
-    if (index == 0)
-        throw DatabaseError(QStringLiteral("Parameter '%1' not found").arg(QLatin1String(name)));
-    return index;
-}
-
-void SqliteRows::bindInteger(const char* name, qint64 value)
-{
-    sqlite3_bind_int64(m_statement, parameter(name), value);
-}
-
-void SqliteRows::bindText(const char* name, const QString& value)
-{
-    const QByteArray text = value.toUtf8();
-    sqlite3_bind_text(m_statement, parameter(name), text.constData(), int(text.size()),
-                      SQLITE_TRANSIENT);
-}
-
-bool SqliteRows::next()
-{
-    const int rc = sqlite3_step(m_statement);
-    Connection::endWait();
-    if (rc == SQLITE_ROW)
-        return true;
-    if (rc != SQLITE_DONE)
-        fail();
-    return false;
 }

@@ -4,9 +4,7 @@
 #include <QString>
 #include <QStringList>
 
-class Connection;
 struct sqlite3;
-struct sqlite3_stmt;
 
 // A register file opened straight through SQLite, for what Qt's driver does not offer: the online
 // backup, the full integrity check, and a replacement that holds the file locked throughout.
@@ -64,34 +62,4 @@ private:
 
     QString m_path;
     sqlite3* m_db = nullptr;
-};
-
-// A select's rows read straight from SQLite on the register's connection, one at a time and kept
-// nowhere, each value as SQLite holds it: for what reads whole tables and needs their bytes, where
-// turning every value into a Qt value would cost more than the reading itself.
-class SqliteRows
-{
-public:
-    // Throws DatabaseError.
-    SqliteRows(Connection& connection, const QString& sql);
-    ~SqliteRows();
-    SqliteRows(const SqliteRows&) = delete;
-    SqliteRows& operator=(const SqliteRows&) = delete;
-
-    void bindInteger(const char* name, qint64 value);
-    void bindText(const char* name, const QString& value);
-
-    // Moves to the next row; false after the last. Throws DatabaseError.
-    bool next();
-
-    // The current row, for sqlite3_column_*.
-    sqlite3_stmt* statement() const { return m_statement; }
-
-private:
-    [[noreturn]] void fail() const;
-    int parameter(const char* name) const;
-
-    Connection& m_connection;
-    sqlite3* m_db = nullptr;
-    sqlite3_stmt* m_statement = nullptr;
 };
