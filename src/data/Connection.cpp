@@ -100,17 +100,23 @@ bool Connection::fileIsGone() const
     return !m_path.isEmpty() && !QFileInfo(m_path).isFile();
 }
 
-DatabaseError Connection::failure(const QSqlError& error, Access access) const
+DatabaseError Connection::failure(const QSqlError& error, Access access)
 {
     const QString driverText = messageOf(error);
+    noteLostConnection(driverText);
     bool known = false;
-    const int code = error.nativeErrorCode().toInt(&known);
+    // A server's codes are SQLSTATEs, not SQLite's numbers.
+    const int code = isServer() ? 0 : error.nativeErrorCode().toInt(&known);
     const int primary = code & 0xff;
     const QString outcome = access == Access::Write || m_writing
                                 ? QStringLiteral("nothing was saved")
                                 : QStringLiteral("it could not be read just now");
     QString what;
-    if (known && primary == SQLITE_BUSY)
+    if (m_lost)
+        what = QStringLiteral("The connection to the register's server was lost; %1. Kivaro "
+                              "connects again at your next action")
+                   .arg(outcome);
+    else if (known && primary == SQLITE_BUSY)
         what = QStringLiteral("Another program is writing the register; %1. Try again in a "
                               "moment")
                    .arg(outcome);
@@ -144,6 +150,8 @@ void Connection::setDatabase(const QString& path)
         QSqlDatabase::removeDatabase(m_name);
     }
     m_path = path;
+    m_serverUser.clear();
+    m_lost = false;
 }
 
 QSqlDatabase Connection::database() const
@@ -204,42 +212,77 @@ DatabaseError serverRefusal(const RegisterLocation& location, const QString& wha
                              .arg(location.displayName(), what));
 }
 
-QString registerTableNames()
+std::function<QString(const QString&)>& passwordPrompt()
 {
-    QStringList names;
-    for (const Schema::Table& table : Schema::tables())
-        names << table.name.toLower();
-    return names.join(u',');
+    static std::function<QString(const QString&)> prompt;
+    return prompt;
 }
 
-// Why the open database cannot serve as the register; the program cannot yet create or use a
-// register on a server, so there is always a reason.
-QString serverProblem(QSqlDatabase& db, const RegisterLocation& location)
+QString firstValue(QSqlDatabase& db, const QString& sql)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("select current_setting('server_version_num')::int")) ||
-        !query.next())
-        return Connection::messageOf(query.lastError());
-    const QString tooOld = RegisterLocation::serverVersionProblem(query.value(0).toInt());
+    if (!query.exec(sql) || !query.next())
+        throw DatabaseError(Connection::messageOf(query.lastError()));
+    return query.value(0).toString();
+}
+
+// Why the open database cannot serve as the register; empty when it can.
+QString serverProblem(QSqlDatabase& db, const RegisterLocation& location)
+{
+    const QString tooOld = RegisterLocation::serverVersionProblem(
+        firstValue(db, QStringLiteral("select current_setting('server_version_num')")).toInt());
     if (!tooOld.isEmpty())
         return tooOld;
-    if (!query.prepare(QStringLiteral("select count(*) from information_schema.tables where "
-                                      "table_schema = current_schema() and lower(table_name) = "
-                                      "any(string_to_array(?, ','))")))
-        return Connection::messageOf(query.lastError());
-    query.addBindValue(registerTableNames());
-    if (!query.exec() || !query.next())
-        return Connection::messageOf(query.lastError());
-    if (query.value(0).toInt() == 0)
+    if (Schema::holdsNothing(db))
         return QStringLiteral("the database holds no Kivaro register; make one with: "
                               "kivaro-admin init --server %1")
             .arg(location.displayName());
-    return QStringLiteral("this Kivaro cannot yet keep its register on a server; use a register "
-                          "file");
+    const QStringList deviations = Schema::deviationsOf(db);
+    if (!deviations.isEmpty())
+        return QStringLiteral("it is not as Kivaro made it and was not opened: it holds %1")
+            .arg(deviations.first());
+    return {};
+}
+
+// libpq's words for a connection that is gone: the server restarted, the network broke, or an
+// administrator ended the session.
+bool saysConnectionIsGone(const QString& text)
+{
+    for (const char* words :
+         {"server closed the connection unexpectedly", "no connection to the server",
+          "terminating connection due to", "could not send data to server",
+          "could not receive data from server", "connection to server was lost",
+          "SSL connection has been closed unexpectedly", "the connection to the server was lost"})
+        if (text.contains(QLatin1String(words), Qt::CaseInsensitive))
+            return true;
+    return false;
 }
 } // namespace
 
-// No password is given: libpq's password file, service file or environment supply it.
+void Connection::setPasswordPrompt(std::function<QString(const QString& registerName)> prompt)
+{
+    passwordPrompt() = std::move(prompt);
+}
+
+// The password comes from libpq's password file, service file or environment; only when the
+// server asks for one that none of them gives is the user asked, and the password is forgotten
+// once the connection is made.
+bool Connection::openServerDatabase(QSqlDatabase& db, const RegisterLocation& location)
+{
+    if (db.open())
+        return true;
+    if (!RegisterLocation::asksForPassword(messageOf(db.lastError())) || !passwordPrompt())
+        return false;
+    QString password = passwordPrompt()(location.displayName());
+    if (password.isEmpty())
+        return false;
+    db.setPassword(password);
+    password.fill(QChar(u' '));
+    const bool opened = db.open();
+    db.setPassword(QString());
+    return opened;
+}
+
 void Connection::openServer(const RegisterLocation& location)
 {
     if (!location.problem().isEmpty())
@@ -255,11 +298,42 @@ void Connection::openServer(const RegisterLocation& location)
     db.setPort(location.port());
     db.setDatabaseName(location.databaseName());
     db.setConnectOptions(location.connectOptions());
-    if (!db.open())
+    if (!openServerDatabase(db, location))
         throw serverRefusal(location, location.connectFailure(messageOf(db.lastError())));
-    const QString problem = serverProblem(db, location);
+    QString problem;
+    try {
+        problem = serverProblem(db, location);
+        if (problem.isEmpty())
+            m_serverUser = firstValue(db, QStringLiteral("select current_user"));
+    } catch (const DatabaseError& e) {
+        problem = e.message();
+    }
+    if (problem.isEmpty())
+        return;
     db.close();
     throw serverRefusal(location, problem);
+}
+
+bool Connection::isServer() const
+{
+    return RegisterLocation::isServerAddress(m_path);
+}
+
+void Connection::noteLostConnection(const QString& driverText)
+{
+    if (!isServer() || !saysConnectionIsGone(driverText))
+        return;
+    m_lost = true;
+}
+
+void Connection::reconnectIfLost()
+{
+    if (!m_lost)
+        return;
+    m_lost = false;
+    m_writing = false;
+    database().close();
+    connect();
 }
 
 // A file whose schema is not exactly the program's own may hide triggers or views that change
@@ -317,6 +391,7 @@ void Connection::openAccess()
 
 void Connection::startTransaction()
 {
+    reconnectIfLost();
     if (!isConnected())
         throw DatabaseError(QStringLiteral("The database is not connected"));
     QSqlDatabase db = database();

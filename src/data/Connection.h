@@ -39,7 +39,20 @@ public:
     };
     // The driver's error as the user needs to hear it: a lock held by another program, a full
     // disk, a register moved away or read-only are said as such, the driver's text after them.
-    DatabaseError failure(const QSqlError& error, Access access) const;
+    // On a server, a connection found gone is said as such and reopened at the next action.
+    DatabaseError failure(const QSqlError& error, Access access);
+
+    // A register on a PostgreSQL server rather than in a file.
+    bool isServer() const;
+    // Who writes on a server register: the database user; empty for a register file.
+    const QString& serverUser() const { return m_serverUser; }
+    // After a failure that found the server's connection gone: connects again (throwing the
+    // refusal when the server is still away).
+    void reconnectIfLost();
+
+    // Asked for the password when a server wants one that libpq's own files and environment do
+    // not give; returns it, or empty for none. The password is used once and never kept.
+    static void setPasswordPrompt(std::function<QString(const QString& registerName)> prompt);
 
     // Told true when a statement starts waiting for another program's lock, false once the wait
     // is over; the windows show the wait cursor meanwhile.
@@ -50,6 +63,8 @@ public:
 private:
     void openSqlite();
     void openServer(const RegisterLocation& location);
+    bool openServerDatabase(QSqlDatabase& db, const RegisterLocation& location);
+    void noteLostConnection(const QString& driverText);
     void refuseForeignSchema();
     bool fileIsGone() const;
     void openAccess();
@@ -57,4 +72,6 @@ private:
     QString m_name;
     QString m_path;
     bool m_writing = false; // within a transaction: whatever fails, nothing was saved
+    QString m_serverUser;
+    bool m_lost = false;
 };

@@ -76,6 +76,12 @@ Entry entryOf(const Statement& row)
     return entry;
 }
 
+// Dates are kept in the register file's stored form, whichever kind of register wrote them.
+QVariant storedForm(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QDateTime ? DateValue::toStored(value.toDateTime()) : value;
+}
+
 std::vector<Entry> entriesOf(Statement& query)
 {
     query.open();
@@ -131,7 +137,8 @@ void append(TDM& dm, std::vector<Entry> entries)
 {
     Statement insert(dm.FDConnection, InsertEntry);
     const QDateTime now = Clock::now();
-    const QString user = currentUser();
+    const QString user =
+        dm.FDConnection.serverUser().isEmpty() ? currentUser() : dm.FDConnection.serverUser();
     for (Entry& entry : entries) {
         insert.setSql(InsertEntry);
         insert.bindDateTime(QStringLiteral("Param1"), entry.at.isValid() ? entry.at : now);
@@ -141,8 +148,8 @@ void append(TDM& dm, std::vector<Entry> entries)
         insert.bindText(QStringLiteral("Param5"), entry.action);
         insert.bindValue(QStringLiteral("Param6"),
                          entry.column.isEmpty() ? QVariant() : QVariant(entry.column));
-        insert.bindValue(QStringLiteral("Param7"), entry.before);
-        insert.bindValue(QStringLiteral("Param8"), entry.after);
+        insert.bindValue(QStringLiteral("Param7"), storedForm(entry.before));
+        insert.bindValue(QStringLiteral("Param8"), storedForm(entry.after));
         insert.bindValue(QStringLiteral("Param9"),
                          entry.archiveId ? QVariant(entry.archiveId) : QVariant());
         insert.execute();

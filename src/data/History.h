@@ -38,7 +38,8 @@ struct Entry
     qint64 archiveId = 0; // a removal: the Deletions row that archives the member
 };
 
-// Who is writing: the operating system's user name (a server register: the database user).
+// Who is writing on a register file: the operating system's user name (on a server register the
+// database user is recorded instead).
 QString currentUser();
 
 // One entry, stamped later by append().

@@ -4,6 +4,7 @@
 #include "History.h"
 #include "RecordState.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 #include "uDataModule.h"
 
 namespace Membership {
@@ -76,7 +77,7 @@ qint64 insertMember(TDM& dm, const RemovedMember& member)
         QVariant value = key ? QVariant(member.id) : member.columns.value(column.name);
         if (column.kind == Schema::Kind::Boolean && value.isNull())
             value = 0;
-        columns << QLatin1Char('"') + column.name + QLatin1Char('"'); // "check" is a keyword
+        columns << SqlDialect::identifier(column.name, dm.FDConnection.database().driverName());
         parameters << QStringLiteral("Param%1").arg(parameters.size() + 1);
         values << value;
     }

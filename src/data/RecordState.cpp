@@ -29,9 +29,10 @@ QString whoAndWhen(TDM& dm, const QString& table, qint64 id)
 }
 } // namespace
 
-QVariantMap read(TDM& dm, const QString& table, const QString& keyColumn, qint64 id)
+namespace {
+QVariantMap readRow(TDM& dm, const QString& sql, qint64 id)
 {
-    Statement query(dm.FDConnection, selectRow(table, keyColumn));
+    Statement query(dm.FDConnection, sql);
     query.bindInteger(QStringLiteral("Param1"), id);
     query.open();
     QVariantMap row;
@@ -41,11 +42,21 @@ QVariantMap read(TDM& dm, const QString& table, const QString& keyColumn, qint64
         row.insert(column, query.field(column).value());
     return row;
 }
+} // namespace
+
+QVariantMap read(TDM& dm, const QString& table, const QString& keyColumn, qint64 id)
+{
+    return readRow(dm, selectRow(table, keyColumn), id);
+}
 
 QVariantMap requireUnchanged(TDM& dm, const QString& table, const QString& keyColumn, qint64 id,
                              const QVariantMap& loaded)
 {
-    const QVariantMap now = read(dm, table, keyColumn, id);
+    // On a server another writer may commit between this check and the write, unless the row is
+    // held until this transaction ends; a file's writer holds the whole file.
+    const QString lockingRead =
+        dm.FDConnection.isServer() ? QStringLiteral(" for update") : QString();
+    const QVariantMap now = readRow(dm, selectRow(table, keyColumn) + lockingRead, id);
     if (now.isEmpty())
         throw ChangedMeanwhileError(
             QStringLiteral("This record was removed %1 after it was shown here; nothing was "

@@ -281,3 +281,8 @@ QString RegisterLocation::serverVersionProblem(int serverVersionNum)
     return QStringLiteral("the server runs PostgreSQL %1; Kivaro needs PostgreSQL 15 or newer")
         .arg(versionText(serverVersionNum));
 }
+
+bool RegisterLocation::asksForPassword(const QString& libpqText)
+{
+    return libpqText.contains(QLatin1String("no password supplied"), Qt::CaseInsensitive);
+}

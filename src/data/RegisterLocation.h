@@ -28,6 +28,8 @@ public:
     // The other libpq parameters (sslmode, passfile, ...) as QPSQL's connect options.
     QString connectOptions() const;
 
+    // True when libpq's refusal is the server asking for a password nothing supplied.
+    static bool asksForPassword(const QString& libpqText);
     // libpq's refusal of a connection, said as the user needs to hear it.
     QString connectFailure(const QString& libpqText) const;
     // Empty for a server new enough for the register; otherwise which version it runs.

@@ -2,6 +2,7 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "ServerSchema.h"
 
 #include <algorithm>
 #include <QFileInfo>
@@ -257,6 +258,8 @@ QString describe(const SchemaObject& object)
 
 QStringList deviationsOf(QSqlDatabase& db)
 {
+    if (isServer(db))
+        return ServerSchema::deviationsOf(db);
     const QMap<QString, SchemaObject> found = schemaObjects(db);
     if (found.isEmpty())
         return {};
@@ -297,6 +300,11 @@ QStringList deviationsOf(QSqlDatabase& db)
     return deviations;
 }
 
+bool isServer(const QSqlDatabase& db)
+{
+    return db.driverName() == QLatin1String("QPSQL");
+}
+
 QStringList Table::columnNames() const
 {
     QStringList names;
@@ -333,7 +341,10 @@ void create(QSqlDatabase& db)
     if (!db.transaction())
         throw DatabaseError(Connection::messageOf(db.lastError()));
     try {
-        createAt(db, CurrentVersion);
+        if (isServer(db))
+            execAll(db, ServerSchema::createStatements());
+        else
+            createAt(db, CurrentVersion);
     } catch (const DatabaseError&) {
         db.rollback();
         throw;
@@ -344,6 +355,8 @@ void create(QSqlDatabase& db)
 
 int versionOf(QSqlDatabase& db)
 {
+    if (isServer(db))
+        return ServerSchema::versionOf(db);
     QSqlQuery query(db);
     if (!query.exec(QStringLiteral("PRAGMA user_version")) || !query.next())
         throw DatabaseError(Connection::messageOf(query.lastError()));
@@ -352,6 +365,8 @@ int versionOf(QSqlDatabase& db)
 
 bool holdsNothing(QSqlDatabase& db)
 {
+    if (isServer(db))
+        return ServerSchema::holdsNothing(db);
     return schemaObjects(db).isEmpty();
 }
 

@@ -38,8 +38,11 @@ struct Table
 const std::vector<Table>& tables();
 const Table& table(const QString& name);
 
+// A register kept on a PostgreSQL server rather than in a file.
+bool isServer(const QSqlDatabase& db);
+
 QString createTableSql(const Table& table);
-// Creates every table in an empty database, in one transaction, at the current version; throws
+// Creates every table in an empty database (a file or a server's), in one transaction, at the current version; throws
 // DatabaseError.
 void create(QSqlDatabase& db);
 

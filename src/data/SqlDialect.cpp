@@ -1,5 +1,7 @@
 #include "SqlDialect.h"
 
+#include "Schema.h"
+
 #include <QRegularExpression>
 
 namespace {
@@ -90,9 +92,94 @@ QString unqualifyUpdatedTable(const QString& sql)
 }
 } // namespace
 
+namespace {
+bool callStartsAt(const QString& sql, qsizetype i, QLatin1String function)
+{
+    const bool wordStart = i == 0 || !isWordChar(sql.at(i - 1));
+    return wordStart && sql.mid(i, function.size()).compare(function, Qt::CaseInsensitive) == 0;
+}
+
+// Where the call whose "(" is at open ends: the position of its ")", or -1.
+qsizetype closingParenthesis(const QString& sql, qsizetype open)
+{
+    int depth = 0;
+    qsizetype close = -1;
+    forEachCodePosition(sql, [&](qsizetype i) {
+        if (close != -1 || i < open)
+            return i;
+        if (sql.at(i) == QLatin1Char('('))
+            ++depth;
+        else if (sql.at(i) == QLatin1Char(')') && --depth == 0)
+            close = i;
+        return i;
+    });
+    return close;
+}
+
+// PostgreSQL has no Year(): the year is extracted, as a whole number like Access gives; day zero
+// is no date, as everywhere in the register.
+QString extractYears(const QString& sql)
+{
+    const QLatin1String call("year(");
+    QString result = sql;
+    for (qsizetype from = 0;;) {
+        qsizetype start = -1;
+        forEachCodePosition(result, [&](qsizetype i) {
+            if (start == -1 && i >= from && callStartsAt(result, i, call))
+                start = i;
+            return i;
+        });
+        if (start == -1)
+            return result;
+        const qsizetype open = start + call.size() - 1;
+        const qsizetype close = closingParenthesis(result, open);
+        if (close == -1)
+            return result;
+        const QString argument = result.mid(open + 1, close - open - 1);
+        const QString replacement =
+            QStringLiteral("cast(extract(year from nullif(%1, '1899-12-30')) as integer)").arg(argument);
+        result.replace(start, close - start + 1, replacement);
+        from = start + replacement.size();
+    }
+}
+
+// QPSQL knows no key of an inserted row unless the insert returns it.
+QString returningInsertedKey(const QString& sql)
+{
+    const QString table = SqlDialect::insertedTable(sql);
+    if (table.isEmpty())
+        return sql;
+    for (const Schema::Table& known : Schema::tables()) {
+        if (known.name.compare(table, Qt::CaseInsensitive) != 0)
+            continue;
+        for (const Schema::Column& column : known.columns)
+            if (column.kind == Schema::Kind::Identifier)
+                return sql + QStringLiteral(" returning ") + column.name.toLower();
+    }
+    return sql;
+}
+} // namespace
+
 QString SqlDialect::adapt(const QString& sql, const QString& driverName)
 {
+    if (driverName == QLatin1String("QPSQL"))
+        return returningInsertedKey(extractYears(unqualifyUpdatedTable(sql)));
     if (driverName != QLatin1String("QSQLITE"))
         return sql;
     return quoteLeftCalls(unqualifyUpdatedTable(sql));
+}
+
+QString SqlDialect::identifier(const QString& name, const QString& driverName)
+{
+    if (driverName == QLatin1String("QPSQL"))
+        return QLatin1Char('"') + name.toLower() + QLatin1Char('"');
+    return QLatin1Char('[') + name + QLatin1Char(']');
+}
+
+QString SqlDialect::insertedTable(const QString& sql)
+{
+    static const QRegularExpression insert(
+        QStringLiteral("^\\s*insert\\s+into\\s+([A-Za-z_][A-Za-z0-9_]*)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    return insert.match(sql).captured(1);
 }

@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 #include "DateValue.h"
 #include "RowReader.h"
+#include "Schema.h"
 #include "SqlDialect.h"
 #include "SqlFunctions.h"
 
@@ -90,8 +91,9 @@ void Statement::bindValue(const QString& name, const QVariant& value)
 }
 
 namespace {
-QSqlDatabase openDatabase(const Connection& connection)
+QSqlDatabase openDatabase(Connection& connection)
 {
+    connection.reconnectIfLost();
     QSqlDatabase db = connection.database();
     if (!db.isOpen())
         throw DatabaseError(QStringLiteral("The database is not connected"));
@@ -115,6 +117,7 @@ bool readsStraightFromSqlite(const QSqlDatabase& db, const QMap<QString, QVarian
            (precision == QSql::LowPrecisionDouble || precision == QSql::HighPrecision) &&
            std::all_of(values.cbegin(), values.cend(), RowReader::bindsLikeDriver);
 }
+
 } // namespace
 
 QSqlQuery Statement::run()
@@ -175,9 +178,10 @@ void Statement::close()
 void Statement::execute()
 {
     close();
-    const QSqlQuery query = run();
+    QSqlQuery query = run();
     m_rowsAffected = query.numRowsAffected();
-    m_lastInsertId = query.lastInsertId().toLongLong();
+    m_lastInsertId = query.isSelect() && query.next() ? query.value(0).toLongLong()
+                                                      : query.lastInsertId().toLongLong();
 }
 
 void Statement::next()

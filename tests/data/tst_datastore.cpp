@@ -304,6 +304,8 @@ void DataStoreTest::yearOfStoredValues()
 {
     QFETCH(QVariant, stored);
     QFETCH(QVariant, year);
+    if (TestRegister::onServer())
+        QSKIP("a server's date columns hold nothing but dates");
     TestRegister reg;
     TDM dm;
     dm.OnCreate(reg.settingsReader());

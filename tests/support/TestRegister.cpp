@@ -1,7 +1,13 @@
 #include "TestRegister.h"
 
+#include "DateValue.h"
+#include "RegisterLocation.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 
+#include <cstdio>
+#include <cstdlib>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QSettings>
@@ -14,8 +20,16 @@
 namespace {
 QSqlQuery run(const QString& connection, const QString& sql, const QVariantMap& values)
 {
-    QSqlQuery query(QSqlDatabase::database(connection));
-    if (!query.prepare(sql))
+    const QSqlDatabase db = QSqlDatabase::database(connection);
+    const QString adapted = SqlDialect::adapt(sql, db.driverName());
+    QSqlQuery query(db);
+    // PostgreSQL prepares no table changes: a text without values runs as it stands.
+    if (values.isEmpty()) {
+        if (!query.exec(adapted))
+            qFatal("fixture: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        return query;
+    }
+    if (!query.prepare(adapted))
         qFatal("fixture: %s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
     for (auto it = values.cbegin(); it != values.cend(); ++it)
         query.bindValue(QLatin1Char(':') + it.key(), it.value());
@@ -25,12 +39,68 @@ QSqlQuery run(const QString& connection, const QString& sql, const QVariantMap& 
 }
 } // namespace
 
+namespace {
+// The schema of the test server's database that holds one test register; a schema is made and
+// dropped far faster than a database.
+QString serverSchemaName(int counter)
+{
+    return QStringLiteral("kt_%1_%2").arg(QCoreApplication::applicationPid()).arg(counter);
+}
+
+QSqlDatabase openServer(const QString& connectionName, const QString& address)
+{
+    const RegisterLocation location(address);
+    if (!location.problem().isEmpty())
+        qFatal("fixture: %s: %s", qPrintable(address), qPrintable(location.problem()));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
+    db.setUserName(location.userName());
+    db.setHostName(location.hostName());
+    db.setPort(location.port());
+    db.setDatabaseName(location.databaseName());
+    db.setConnectOptions(location.connectOptions());
+    if (!db.open())
+        qFatal("fixture: cannot reach the test server %s: %s", qPrintable(address),
+               qPrintable(db.lastError().text()));
+    return db;
+}
+} // namespace
+
+bool TestRegister::onServer()
+{
+    return qEnvironmentVariable("KIVARO_TEST_REGISTER_KIND") == QLatin1String("server");
+}
+
+QString TestRegister::serverAddress()
+{
+    const QString address = qEnvironmentVariable("KIVARO_TEST_PG_URI");
+    if (address.isEmpty()) {
+        std::fputs("SKIP: no test server (scripts/test.sh starts one)\n", stdout);
+        std::exit(SkippedForNoServer);
+    }
+    return address;
+}
+
 TestRegister::TestRegister()
 {
     static int counter = 0;
     m_connectionName = QStringLiteral("test-register-%1").arg(++counter);
     QDir(root()).mkpath(QStringLiteral("Database"));
     QDir(root()).mkpath(QStringLiteral("Documents"));
+    if (onServer()) {
+        m_schema = serverSchemaName(counter);
+        const QString base = serverAddress();
+        {
+            QSqlDatabase admin = openServer(m_connectionName + QStringLiteral("-admin"), base);
+            QSqlQuery(admin).exec(QStringLiteral("CREATE SCHEMA %1").arg(m_schema));
+            admin.close();
+        }
+        QSqlDatabase::removeDatabase(m_connectionName + QStringLiteral("-admin"));
+        m_address = base + (base.contains(u'?') ? u'&' : u'?') +
+                    QStringLiteral("options=-csearch_path%3D") + m_schema;
+        QSqlDatabase db = openServer(m_connectionName, m_address);
+        Schema::create(db);
+        return;
+    }
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), m_connectionName);
     db.setDatabaseName(databasePath());
     if (!db.open())
@@ -40,12 +110,19 @@ TestRegister::TestRegister()
 
 TestRegister::~TestRegister()
 {
-    QSqlDatabase::database(m_connectionName, false).close();
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_connectionName, false);
+        if (!m_schema.isEmpty() && db.isOpen())
+            QSqlQuery(db).exec(QStringLiteral("DROP SCHEMA %1 CASCADE").arg(m_schema));
+        db.close();
+    }
     QSqlDatabase::removeDatabase(m_connectionName);
 }
 
 QString TestRegister::databasePath() const
 {
+    if (!m_address.isEmpty())
+        return m_address;
     return QDir(root()).filePath(QStringLiteral("Database/Kivaro.sqlite"));
 }
 
@@ -101,10 +178,18 @@ void TestRegister::exec(const QString& sql, const QVariantMap& values) const
     run(m_connectionName, sql, values);
 }
 
+namespace {
+// A server gives its dates as dates; the tests read every register's dates in the file's form.
+QVariant storedForm(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QDateTime ? DateValue::toStored(value.toDateTime()) : value;
+}
+} // namespace
+
 QVariant TestRegister::scalar(const QString& sql, const QVariantMap& values) const
 {
     QSqlQuery query = run(m_connectionName, sql, values);
-    return query.next() ? query.value(0) : QVariant();
+    return query.next() ? storedForm(query.value(0)) : QVariant();
 }
 
 QList<QVariantMap> TestRegister::rows(const QString& sql) const
@@ -115,7 +200,7 @@ QList<QVariantMap> TestRegister::rows(const QString& sql) const
         QVariantMap row;
         const QSqlRecord record = query.record();
         for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i), query.value(i));
+            row.insert(record.fieldName(i), storedForm(query.value(i)));
         result << row;
     }
     return result;
@@ -125,15 +210,18 @@ int TestRegister::insert(const QString& table, const QVariantMap& columns) const
 {
     QStringList names;
     QStringList markers;
+    const QString driver = QSqlDatabase::database(m_connectionName).driverName();
     for (auto it = columns.cbegin(); it != columns.cend(); ++it) {
-        names << QLatin1Char('"') + it.key() + QLatin1Char('"');
+        names << SqlDialect::identifier(it.key(), driver);
         markers << QLatin1Char(':') + it.key();
     }
-    QSqlQuery query =
-        run(m_connectionName,
-            QStringLiteral("INSERT INTO \"%1\" (%2) VALUES (%3)")
-                .arg(table, names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
-            columns);
+    QSqlQuery query = run(m_connectionName,
+                          QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                              .arg(SqlDialect::identifier(table, driver),
+                                   names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
+                          columns);
+    if (query.isSelect() && query.next())
+        return query.value(0).toInt();
     return query.lastInsertId().toInt();
 }
 

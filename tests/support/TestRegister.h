@@ -8,14 +8,22 @@
 #include <QVariantMap>
 
 // A throw-away register for one test: a fresh database with the six tables, a documents folder,
-// and the settings that point the program at them.
+// and the settings that point the program at them. The database is a file, or, when the test runs
+// for the server (KIVARO_TEST_REGISTER_KIND=server), a schema of its own on the test server that
+// KIVARO_TEST_PG_URI names; without that server the test exits as skipped.
 class TestRegister
 {
 public:
     TestRegister();
     ~TestRegister();
 
+    static constexpr int SkippedForNoServer = 77;
+    static bool onServer();
+    // The test server's address; exits the test as skipped when there is none.
+    static QString serverAddress();
+
     QString root() const { return m_dir.path(); }
+    // The register file, or the server address (with its own schema) on the server.
     QString databasePath() const;
     QString documentsPath() const;
 
@@ -42,4 +50,6 @@ public:
 private:
     QTemporaryDir m_dir;
     QString m_connectionName;
+    QString m_schema;
+    QString m_address;
 };
