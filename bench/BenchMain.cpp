@@ -1,11 +1,13 @@
 // kivaro-bench: Kivaro's work at 1,000, 10,000 and 100,000 members, each row beside a floor doing
 // the same work with nothing else, every side run in a process of its own several times.
 // Prints the minimum and median milliseconds of each side, the ratio of the medians and each
-// side's peak memory. Not a test: run it by hand (see the README).
+// side's peak memory. The rows on a PostgreSQL server have Kivaro's same work on the register
+// file as their floor. Not a test: run it by hand (see the README).
 
 #include "Bench.h"
 
 #include <algorithm>
+#include <memory>
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -37,7 +39,7 @@ struct Summary
 std::vector<BenchRow> allRows()
 {
     std::vector<BenchRow> rows;
-    for (auto part : {listRows, reportRows, adminRows})
+    for (auto part : {listRows, reportRows, adminRows, serverRows})
         for (BenchRow& row : part())
             rows.push_back(std::move(row));
     return rows;
@@ -108,12 +110,15 @@ Run runSide(const BenchRow& row, const BenchSide& side, const char* which, const
     emptyScratch(reg);
     if (row.writes && (!QFile::remove(reg.database) || !QFile::copy(reg.pristine, reg.database)))
         qFatal("cannot put back %s", qPrintable(reg.database));
+    BenchRegister settingsOf = reg;
+    if (row.onServer && qstrcmp(which, "kivaro") == 0)
+        settingsOf.config = reg.serverConfig;
     if (side.command)
-        return spawn(side.command(reg), reg);
+        return spawn(side.command(reg), settingsOf);
     QString said;
     Run run = spawn({self, QStringLiteral("--child"), row.name, QLatin1String(which), reg.root,
                      QString::number(reg.members)},
-                    reg, &said);
+                    settingsOf, &said);
     bool ok = false;
     const double measured = said.trimmed().section(QLatin1Char('\n'), -1).toDouble(&ok);
     if (!ok)
@@ -161,7 +166,8 @@ struct Options
     QList<int> sizes{1000, 10000, 100000};
     int repeat = 3;
     QStringList only;
-    QString keep; // a folder to build the registers in and leave them
+    QString keep;   // a folder to build the registers in and leave them
+    QString server; // a PostgreSQL database for the server rows, in libpq's URI form
 };
 
 Options optionsOf(const QStringList& args)
@@ -180,12 +186,28 @@ Options optionsOf(const QStringList& args)
             o.only = value.split(QLatin1Char(','));
         } else if (name == QLatin1String("--in")) {
             o.keep = value;
+        } else if (name == QLatin1String("--server")) {
+            o.server = value;
         } else {
             qFatal("usage: kivaro-bench [--sizes 1000,10000,100000] [--repeat 3] [--only ROW,...] "
-                   "[--in FOLDER]");
+                   "[--in FOLDER] [--server postgresql://...]");
         }
     }
     return o;
+}
+
+bool selected(const Options& options, const BenchRow& row)
+{
+    return options.only.isEmpty() || options.only.contains(row.name);
+}
+
+// A server only when a row needs one.
+std::unique_ptr<BenchServer> serverFor(const Options& options)
+{
+    for (const BenchRow& row : serverRows())
+        if (selected(options, row))
+            return std::make_unique<BenchServer>(options.server);
+    return nullptr;
 }
 } // namespace
 
@@ -206,7 +228,7 @@ int main(int argc, char* argv[])
     QTextStream out(stdout);
     out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8\n")
                .arg(QStringLiteral("members"), 8)
-               .arg(QStringLiteral("work"), -34)
+               .arg(QStringLiteral("work"), -42)
                .arg(QStringLiteral("kivaro min"), 11)
                .arg(QStringLiteral("median"), 9)
                .arg(QStringLiteral("floor min"), 10)
@@ -214,13 +236,18 @@ int main(int argc, char* argv[])
                .arg(QStringLiteral("ratio"), 6)
                .arg(QStringLiteral("peak MB kivaro / floor"), 24);
     out.flush();
+    const std::unique_ptr<BenchServer> server = serverFor(options);
+    const bool onServer = server && !server->address().isEmpty();
+    if (server && !onServer)
+        out << "The rows on a server are left out: " << server->missing() << ".\n";
     for (const int members : options.sizes) {
         const QString root = QDir(base).filePath(QString::number(members));
         const BenchRegister reg = QFileInfo::exists(BenchRegister::at(root, members).pristine)
                                       ? BenchRegister::at(root, members)
                                       : makeBenchRegister(root, members);
+        const QString schema = onServer ? makeServerRegister(reg, server->address()) : QString();
         for (const BenchRow& row : allRows()) {
-            if (!options.only.isEmpty() && !options.only.contains(row.name))
+            if (!selected(options, row) || (row.onServer && !onServer))
                 continue;
             std::vector<Run> kivaro, floor;
             for (int r = 0; r < options.repeat; ++r) {
@@ -231,7 +258,7 @@ int main(int argc, char* argv[])
             const Summary f = summaryOf(floor);
             out << QStringLiteral("%1 %2 %3 %4 %5 %6 %7 %8 / %9\n")
                        .arg(members, 8)
-                       .arg(row.what, -34)
+                       .arg(row.what, -42)
                        .arg(k.minMs, 11, 'f', 1)
                        .arg(k.medianMs, 9, 'f', 1)
                        .arg(f.minMs, 10, 'f', 1)
@@ -241,6 +268,8 @@ int main(int argc, char* argv[])
                        .arg(f.peakMb, 8, 'f', 0);
             out.flush();
         }
+        if (onServer)
+            dropServerRegister(server->address(), schema);
     }
     return 0;
 }

@@ -1,5 +1,6 @@
 #include "Bench.h"
 
+#include "RegisterLocation.h"
 #include "Schema.h"
 
 #include <QCoreApplication>
@@ -43,7 +44,23 @@ QString any(QRandomGenerator& random, const QStringList& list)
     return list.at(random.bounded(int(list.size())));
 }
 
-void addMembers(QSqlDatabase& db, const BenchRegister& reg, QRandomGenerator& random)
+void writeDocument(const QString& path, qsizetype size)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write %s", qPrintable(path));
+    file.write(QByteArray(size, 'k'));
+}
+
+// The documents' files are written only with the register file: a server register generated
+// after it names the same files.
+enum class Files
+{
+    Write,
+    Keep
+};
+
+void addMembers(QSqlDatabase& db, const BenchRegister& reg, QRandomGenerator& random, Files files)
 {
     const Names n;
     QSqlQuery member(db);
@@ -78,10 +95,10 @@ void addMembers(QSqlDatabase& db, const BenchRegister& reg, QRandomGenerator& ra
         if (i % 33 != 0)
             continue;
         const QString path = QDir(reg.documents).filePath(QStringLiteral("member-%1.txt").arg(i));
-        QFile file(path);
-        if (!file.open(QIODevice::WriteOnly))
-            qFatal("cannot write %s", qPrintable(path));
-        file.write(QByteArray(2048 + random.bounded(30000), 'k'));
+        // Drawn either way, so that the rows after it come out the same.
+        const int size = 2048 + random.bounded(30000);
+        if (files == Files::Write)
+            writeDocument(path, size);
         document.bindValue(QStringLiteral(":id"), i);
         document.bindValue(QStringLiteral(":name"), path);
         mustRun(document);
@@ -119,17 +136,77 @@ void addSideRegisters(QSqlDatabase& db, const BenchRegister& reg, QRandomGenerat
     }
 }
 
-void writeSettings(const BenchRegister& reg)
+// The generated rows, from the same seed whichever database they go into.
+void generateRows(QSqlDatabase& db, const BenchRegister& reg, Files files)
 {
-    QSettings settings(QDir(reg.config).filePath(QStringLiteral("Olvarin Software/Kivaro.conf")),
+    QRandomGenerator random(reg.members);
+    Schema::create(db);
+    db.transaction();
+    addMembers(db, reg, random, files);
+    addSideRegisters(db, reg, random);
+    if (!db.commit())
+        qFatal("generating the register: %s", qPrintable(db.lastError().text()));
+}
+
+void writeSettings(const BenchRegister& reg, const QString& config, const QString& dataPath)
+{
+    QSettings settings(QDir(config).filePath(QStringLiteral("Olvarin Software/Kivaro.conf")),
                        QSettings::IniFormat);
-    settings.setValue(QStringLiteral("DataPath"), reg.database);
+    settings.setValue(QStringLiteral("DataPath"), dataPath);
     settings.setValue(QStringLiteral("Documents"), reg.documents);
     settings.setValue(QStringLiteral("Reports"),
                       QDir(reg.root).filePath(QStringLiteral("Reports")));
     settings.setValue(QStringLiteral("Backups"),
                       QDir(reg.root).filePath(QStringLiteral("Backups")));
     settings.sync();
+}
+QSqlDatabase openFile(const BenchRegister& reg, const QString& connection)
+{
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), connection);
+    db.setDatabaseName(reg.database);
+    if (!db.open())
+        qFatal("cannot open %s", qPrintable(reg.database));
+    return db;
+}
+
+QSqlDatabase openServer(const QString& address, const QString& connection)
+{
+    const RegisterLocation location(address);
+    if (!location.problem().isEmpty())
+        qFatal("%s: %s", qPrintable(location.displayName()), qPrintable(location.problem()));
+    QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connection);
+    location.applyTo(db);
+    if (!db.open())
+        qFatal("cannot reach the server %s: %s", qPrintable(location.displayName()),
+               qPrintable(db.lastError().text()));
+    return db;
+}
+
+// The address with the schema first on the search path, so that the register's tables are the
+// schema's.
+QString inSchemaAddress(const QString& address, const QString& schema)
+{
+    return address + (address.contains(QLatin1Char('?')) ? QLatin1Char('&') : QLatin1Char('?')) +
+           QStringLiteral("options=-csearch_path%3D") + schema;
+}
+
+qint64 rowCount(QSqlDatabase& db, const QString& table)
+{
+    QSqlQuery count(db);
+    if (!count.exec(QStringLiteral("select count(*) from %1").arg(table)) || !count.next())
+        qFatal("cannot count %s: %s", qPrintable(table), qPrintable(count.lastError().text()));
+    return count.value(0).toLongLong();
+}
+
+void checkSameCounts(QSqlDatabase& file, QSqlDatabase& server)
+{
+    for (const Schema::Table& table : Schema::tables()) {
+        const qint64 inFile = rowCount(file, table.name);
+        const qint64 onServer = rowCount(server, table.name);
+        if (inFile != onServer)
+            qFatal("%s: %lld rows in the file, %lld on the server", qPrintable(table.name), inFile,
+                   onServer);
+    }
 }
 } // namespace
 
@@ -144,6 +221,7 @@ BenchRegister BenchRegister::at(const QString& root, int members)
     reg.config = dir.filePath(QStringLiteral("config"));
     reg.scratch = dir.filePath(QStringLiteral("scratch"));
     reg.pristine = dir.filePath(QStringLiteral("pristine.db"));
+    reg.serverConfig = dir.filePath(QStringLiteral("server-config"));
     return reg;
 }
 
@@ -153,26 +231,60 @@ BenchRegister makeBenchRegister(const QString& root, int members)
     for (const QString& folder :
          {QFileInfo(reg.database).path(), reg.documents, reg.config, reg.scratch})
         QDir().mkpath(folder);
-    QRandomGenerator random(members);
     {
-        QSqlDatabase db =
-            QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-register"));
-        db.setDatabaseName(reg.database);
-        if (!db.open())
-            qFatal("cannot create %s", qPrintable(reg.database));
-        Schema::create(db);
-        db.transaction();
-        addMembers(db, reg, random);
-        addSideRegisters(db, reg, random);
-        if (!db.commit())
-            qFatal("generating the register: %s", qPrintable(db.lastError().text()));
+        QSqlDatabase db = openFile(reg, QStringLiteral("bench-register"));
+        generateRows(db, reg, Files::Write);
         db.close();
     }
     QSqlDatabase::removeDatabase(QStringLiteral("bench-register"));
     if (!QFile::copy(reg.database, reg.pristine))
         qFatal("cannot keep a copy of %s", qPrintable(reg.database));
-    writeSettings(reg);
+    writeSettings(reg, reg.config, reg.database);
     return reg;
+}
+
+QString makeServerRegister(const BenchRegister& reg, const QString& address)
+{
+    const QString schema = QStringLiteral("kivaro_bench_%1_%2")
+                               .arg(QCoreApplication::applicationPid())
+                               .arg(reg.members);
+    {
+        QSqlDatabase server = openServer(address, QStringLiteral("bench-server"));
+        QSqlQuery make(server);
+        if (!make.exec(QStringLiteral("create schema %1").arg(schema)))
+            qFatal("cannot make schema %s: %s", qPrintable(schema),
+                   qPrintable(make.lastError().text()));
+        server.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-server"));
+    const QString inSchema = inSchemaAddress(address, schema);
+    {
+        QSqlDatabase server = openServer(inSchema, QStringLiteral("bench-server"));
+        generateRows(server, reg, Files::Keep);
+        QSqlDatabase file = openFile(reg, QStringLiteral("bench-register"));
+        checkSameCounts(file, server);
+        file.close();
+        server.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-server"));
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-register"));
+    writeSettings(reg, reg.serverConfig, inSchema);
+    return schema;
+}
+
+void dropServerRegister(const QString& address, const QString& schema)
+{
+    {
+        QSqlDatabase server = openServer(address, QStringLiteral("bench-server"));
+        QSqlQuery drop(server);
+        // The cascade's notice names every table; nothing in it is news.
+        drop.exec(QStringLiteral("set client_min_messages = warning"));
+        if (!drop.exec(QStringLiteral("drop schema %1 cascade").arg(schema)))
+            qWarning("cannot drop schema %s: %s", qPrintable(schema),
+                     qPrintable(drop.lastError().text()));
+        server.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("bench-server"));
 }
 
 QString benchBinaryDir()

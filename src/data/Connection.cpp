@@ -108,6 +108,15 @@ DatabaseError Connection::failure(const QSqlError& error, Access access)
     // A server's codes are SQLSTATEs, not SQLite's numbers.
     const int code = isServer() ? 0 : error.nativeErrorCode().toInt(&known);
     const int primary = code & 0xff;
+    const QString state = isServer() ? error.nativeErrorCode() : QString();
+    // A lock not granted in time, a deadlock or a clash with another writer: the write may be
+    // tried again as it stands.
+    const bool busy = isServer()
+                          ? state == QLatin1String("55P03") || state == QLatin1String("40P01") ||
+                                state == QLatin1String("40001")
+                          : known && primary == SQLITE_BUSY;
+    const bool full =
+        isServer() ? state == QLatin1String("53100") : known && primary == SQLITE_FULL;
     const QString outcome = access == Access::Write || m_writing
                                 ? QStringLiteral("nothing was saved")
                                 : QStringLiteral("it could not be read just now");
@@ -116,11 +125,11 @@ DatabaseError Connection::failure(const QSqlError& error, Access access)
         what = QStringLiteral("The connection to the register's server was lost; %1. Kivaro "
                               "connects again at your next action")
                    .arg(outcome);
-    else if (known && primary == SQLITE_BUSY)
+    else if (busy)
         what = QStringLiteral("Another program is writing the register; %1. Try again in a "
                               "moment")
                    .arg(outcome);
-    else if (known && primary == SQLITE_FULL)
+    else if (full)
         what = QStringLiteral("The disk that holds the register is full; %1").arg(outcome);
     else if ((known && code == SQLITE_READONLY_DBMOVED) ||
              (known &&
@@ -293,15 +302,14 @@ void Connection::openServer(const RegisterLocation& location)
     QSqlDatabase db = QSqlDatabase::contains(m_name)
                           ? database()
                           : QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), m_name);
-    db.setUserName(location.userName());
-    db.setHostName(location.hostName());
-    db.setPort(location.port());
-    db.setDatabaseName(location.databaseName());
-    db.setConnectOptions(location.connectOptions());
+    location.applyTo(db);
     if (!openServerDatabase(db, location))
         throw serverRefusal(location, location.connectFailure(messageOf(db.lastError())));
     QString problem;
     try {
+        // Another writer's lock is waited for as long as on a register file, then said as such.
+        firstValue(
+            db, QStringLiteral("select set_config('lock_timeout', '%1', false)").arg(lockWaitMs));
         problem = serverProblem(db, location);
         if (problem.isEmpty())
             m_serverUser = firstValue(db, QStringLiteral("select current_user"));

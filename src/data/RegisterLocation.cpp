@@ -1,5 +1,7 @@
 #include "RegisterLocation.h"
 
+#include <QSqlDatabase>
+
 #include <QRegularExpression>
 #include <QUrl>
 
@@ -285,4 +287,13 @@ QString RegisterLocation::serverVersionProblem(int serverVersionNum)
 bool RegisterLocation::asksForPassword(const QString& libpqText)
 {
     return libpqText.contains(QLatin1String("no password supplied"), Qt::CaseInsensitive);
+}
+
+void RegisterLocation::applyTo(QSqlDatabase& db) const
+{
+    db.setUserName(m_user);
+    db.setHostName(m_host);
+    db.setPort(m_port);
+    db.setDatabaseName(m_database);
+    db.setConnectOptions(connectOptions());
 }

@@ -7,6 +7,8 @@
 // in libpq's URI form (postgresql://user@host:port/dbname?sslmode=...). A password never belongs
 // in the settings: libpq's password file, service file or environment supply it, so an address
 // that carries one is refused, and no text made here ever contains it.
+class QSqlDatabase;
+
 class RegisterLocation
 {
 public:
@@ -27,6 +29,8 @@ public:
     const QString& databaseName() const { return m_database; }
     // The other libpq parameters (sslmode, passfile, ...) as QPSQL's connect options.
     QString connectOptions() const;
+    // Points a QPSQL connection at the address: user, host, port, database and the options.
+    void applyTo(QSqlDatabase& db) const;
 
     // True when libpq's refusal is the server asking for a password nothing supplied.
     static bool asksForPassword(const QString& libpqText);

@@ -1,5 +1,7 @@
 #include "RowReader.h"
 
+#include "SqlDialect.h"
+
 #include "DatabaseError.h"
 
 #include <QSqlError>
@@ -36,8 +38,11 @@ RowReader::RowReader(Connection& connection, QSqlQuery query)
     : m_connection(connection), m_query(std::move(query))
 {
     const QSqlRecord record = m_query->record();
+    const bool lowerCased = connection.isServer();
     for (int i = 0; i < record.count(); ++i)
-        m_columns << record.fieldName(i);
+        m_columns << (lowerCased
+                          ? SqlDialect::columnSpelling(record.fieldName(i), m_query->lastQuery())
+                          : record.fieldName(i));
 }
 
 RowReader::RowReader(Connection& connection, sqlite3* db, const QString& sql,

@@ -42,8 +42,8 @@ const Table& table(const QString& name);
 bool isServer(const QSqlDatabase& db);
 
 QString createTableSql(const Table& table);
-// Creates every table in an empty database (a file or a server's), in one transaction, at the current version; throws
-// DatabaseError.
+// Creates every table in an empty database (a file or a server's), in one transaction, at the
+// current version; throws DatabaseError.
 void create(QSqlDatabase& db);
 
 // The schema's version, kept in the file (PRAGMA user_version). Version 0 is the first register:

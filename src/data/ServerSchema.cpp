@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 #include "Schema.h"
 
+#include <algorithm>
 #include <QMap>
 #include <QSet>
 #include <QSqlError>
@@ -277,6 +278,19 @@ QStringList createStatements()
                           .arg(announcedBy(table.name), nameOf(table.name), Announcer);
     statements << QStringLiteral("COMMENT ON TABLE kivmaster IS '%1'")
                       .arg(VersionComment.arg(Schema::CurrentVersion));
+    return statements;
+}
+
+QStringList dropStatements()
+{
+    QStringList statements;
+    QStringList tables = registerTables();
+    std::reverse(tables.begin(), tables.end());
+    for (const QString& table : std::as_const(tables))
+        statements << QStringLiteral("DROP TABLE %1").arg(table);
+    statements << QStringLiteral("DROP FUNCTION %1()").arg(Announcer);
+    statements << QStringLiteral("DROP FUNCTION %1()").arg(HistoryGuard);
+    statements << QStringLiteral("DROP COLLATION %1").arg(NoCase);
     return statements;
 }
 

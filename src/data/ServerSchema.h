@@ -17,6 +17,9 @@ inline const QString Channel = QStringLiteral("kivaro_register");
 // Every statement that makes the register in an empty database, at the current version; the
 // caller holds the transaction.
 QStringList createStatements();
+// The statements that take away what createStatements() made, in an order that needs no cascade:
+// should anything of anyone else's depend on the register, the server refuses and nothing goes.
+QStringList dropStatements();
 // The tables a register holds on the server, as the server names them.
 QStringList registerTables();
 bool holdsNothing(QSqlDatabase& db);

@@ -137,10 +137,62 @@ QString extractYears(const QString& sql)
             return result;
         const QString argument = result.mid(open + 1, close - open - 1);
         const QString replacement =
-            QStringLiteral("cast(extract(year from nullif(%1, '1899-12-30')) as integer)").arg(argument);
+            QStringLiteral("cast(extract(year from nullif(%1, '1899-12-30')) as integer)")
+                .arg(argument);
         result.replace(start, close - start + 1, replacement);
         from = start + replacement.size();
     }
+}
+
+// Where "order by" starts outside literals, or -1.
+qsizetype orderByStart(const QString& sql)
+{
+    static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    qsizetype found = -1;
+    forEachCodePosition(sql, [&](qsizetype i) {
+        if (found == -1 && orderBy
+                               .match(sql, i, QRegularExpression::NormalMatch,
+                                      QRegularExpression::AnchorAtOffsetMatchOption)
+                               .hasMatch())
+            found = i;
+        return i;
+    });
+    return found;
+}
+
+// SQLite sorts no value before every value, PostgreSQL after: each sort key says where it goes.
+QString nullsAsOnSqlite(const QString& sql)
+{
+    const qsizetype start = orderByStart(sql);
+    if (start == -1)
+        return sql;
+    static const QRegularExpression keyword(QStringLiteral("^\\s*(order\\s+by)\\s*"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const qsizetype listStart = start + keyword.match(sql.mid(start)).capturedLength(0);
+    static const QRegularExpression listEnd(QStringLiteral("\\b(limit|offset|for)\\b"),
+                                            QRegularExpression::CaseInsensitiveOption);
+    const QRegularExpressionMatch end = listEnd.match(sql, listStart);
+    const qsizetype listStop = end.hasMatch() ? end.capturedStart() : sql.size();
+    QStringList keys;
+    int depth = 0;
+    qsizetype from = listStart;
+    for (qsizetype i = listStart; i <= listStop; ++i) {
+        const QChar c = i < listStop ? sql.at(i) : QChar(u',');
+        depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
+        if (c != u',' || depth != 0)
+            continue;
+        QString key = sql.mid(from, i - from).trimmed();
+        if (!key.contains(QLatin1String("nulls"), Qt::CaseInsensitive))
+            key += key.endsWith(QLatin1String("desc"), Qt::CaseInsensitive)
+                       ? QStringLiteral(" nulls last")
+                       : QStringLiteral(" nulls first");
+        keys << key;
+        from = i + 1;
+    }
+    const QString tail = sql.mid(listStop);
+    return sql.left(listStart) + keys.join(QStringLiteral(", ")) +
+           (tail.isEmpty() ? QString() : QLatin1Char(' ') + tail.trimmed());
 }
 
 // QPSQL knows no key of an inserted row unless the insert returns it.
@@ -163,7 +215,7 @@ QString returningInsertedKey(const QString& sql)
 QString SqlDialect::adapt(const QString& sql, const QString& driverName)
 {
     if (driverName == QLatin1String("QPSQL"))
-        return returningInsertedKey(extractYears(unqualifyUpdatedTable(sql)));
+        return returningInsertedKey(nullsAsOnSqlite(extractYears(unqualifyUpdatedTable(sql))));
     if (driverName != QLatin1String("QSQLITE"))
         return sql;
     return quoteLeftCalls(unqualifyUpdatedTable(sql));
@@ -182,4 +234,32 @@ QString SqlDialect::insertedTable(const QString& sql)
         QStringLiteral("^\\s*insert\\s+into\\s+([A-Za-z_][A-Za-z0-9_]*)\\b"),
         QRegularExpression::CaseInsensitiveOption);
     return insert.match(sql).captured(1);
+}
+
+QString SqlDialect::columnSpelling(const QString& returned, const QString& sql)
+{
+    static const QRegularExpression word(QStringLiteral("[A-Za-z_][A-Za-z0-9_]*"));
+    QStringList words;
+    for (QRegularExpressionMatchIterator it = word.globalMatch(sql); it.hasNext();)
+        words << it.next().captured(0);
+    for (const Schema::Table& table : Schema::tables()) {
+        if (!words.contains(table.name, Qt::CaseInsensitive))
+            continue;
+        for (const QString& column : table.columnNames())
+            if (column.compare(returned, Qt::CaseInsensitive) == 0)
+                return column;
+    }
+    static const QStringList historyColumns{
+        QStringLiteral("HistoryID"),  QStringLiteral("ChangedAt"), QStringLiteral("ChangedBy"),
+        QStringLiteral("TableName"),  QStringLiteral("RecordID"),  QStringLiteral("Action"),
+        QStringLiteral("ColumnName"), QStringLiteral("Before"),    QStringLiteral("After"),
+        QStringLiteral("ArchiveID")};
+    if (words.contains(QLatin1String("History"), Qt::CaseInsensitive))
+        for (const QString& column : historyColumns)
+            if (column.compare(returned, Qt::CaseInsensitive) == 0)
+                return column;
+    for (const QString& spelled : std::as_const(words))
+        if (spelled.compare(returned, Qt::CaseInsensitive) == 0)
+            return spelled;
+    return returned;
 }

@@ -179,9 +179,19 @@ void Statement::execute()
 {
     close();
     QSqlQuery query = run();
-    m_rowsAffected = query.numRowsAffected();
-    m_lastInsertId = query.isSelect() && query.next() ? query.value(0).toLongLong()
-                                                      : query.lastInsertId().toLongLong();
+    if (!query.isSelect()) {
+        m_rowsAffected = query.numRowsAffected();
+        // QPSQL would ask the server for lastval(), whose failure aborts the transaction; a
+        // server's inserts return their keys instead.
+        m_lastInsertId = m_connection.isServer() ? 0 : query.lastInsertId().toLongLong();
+        return;
+    }
+    // An insert that returns its keys (on a server): a row per row written.
+    m_rowsAffected = 0;
+    m_lastInsertId = 0;
+    while (query.next())
+        if (m_rowsAffected++ == 0)
+            m_lastInsertId = query.value(0).toLongLong();
 }
 
 void Statement::next()

@@ -1,4 +1,5 @@
 #include "DatabaseError.h"
+#include "DateValue.h"
 #include "History.h"
 #include "Membership.h"
 #include "RecordState.h"
@@ -101,7 +102,7 @@ private Q_SLOTS:
 void HistoryTest::newRegisterHasTheHistory()
 {
     TestRegister reg;
-    QCOMPARE(reg.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Schema::CurrentVersion);
+    QCOMPARE(reg.schemaVersion(), Schema::CurrentVersion);
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from History")).toInt(), 0);
     QCOMPARE(openingFailure(reg), QString());
 }
@@ -138,6 +139,17 @@ void HistoryTest::tamperedHistoryIsRefused_data()
 {
     QTest::addColumn<QString>("tamper");
     QTest::addColumn<QString>("named");
+    if (TestRegister::onServer()) {
+        QTest::newRow("guard dropped") << "DROP TRIGGER history_is_never_changed ON history"
+                                       << "trigger \"history_is_never_changed\" is missing";
+        QTest::newRow("extra trigger")
+            << "CREATE TRIGGER quiet AFTER INSERT ON history FOR EACH STATEMENT EXECUTE "
+               "FUNCTION kivaro_announce()"
+            << "trigger \"quiet\" on history";
+        QTest::newRow("rule") << "CREATE RULE hush AS ON DELETE TO kivmaster DO INSTEAD NOTHING"
+                              << "rule \"hush\" on kivmaster";
+        return;
+    }
     QTest::newRow("guard dropped") << "DROP TRIGGER HistoryIsNeverRemoved"
                                    << "trigger \"HistoryIsNeverRemoved\" on History is missing";
     QTest::newRow("extra trigger")
@@ -158,6 +170,8 @@ void HistoryTest::tamperedHistoryIsRefused()
 
 void HistoryTest::olderRegisterIsUpgradedKeepingEveryRow()
 {
+    if (TestRegister::onServer())
+        QSKIP("a register on a server is made at the current version");
     TestRegister reg;
     for (int i = 0; i < 5; ++i)
         reg.addMember(QStringLiteral("Member%1").arg(i), QStringLiteral("X"));
@@ -168,7 +182,7 @@ void HistoryTest::olderRegisterIsUpgradedKeepingEveryRow()
     QVERIFY2(message.contains(QStringLiteral("older Kivaro (schema version 0)")),
              qPrintable(message));
     Schema::upgrade(reg.databasePath());
-    QCOMPARE(reg.scalar(QStringLiteral("PRAGMA user_version")).toInt(), Schema::CurrentVersion);
+    QCOMPARE(reg.schemaVersion(), Schema::CurrentVersion);
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 5);
     QCOMPARE(openingFailure(reg), QString());
     // A second upgrade finds nothing to do.
@@ -179,11 +193,12 @@ void HistoryTest::olderRegisterIsUpgradedKeepingEveryRow()
 void HistoryTest::newerRegisterIsRefusedAndNeverChanged()
 {
     TestRegister reg;
-    reg.exec(QStringLiteral("PRAGMA user_version = 99"));
+    reg.setSchemaVersion(99);
     const QString message = openingFailure(reg);
     QVERIFY2(message.contains(QStringLiteral("newer Kivaro (version 99")), qPrintable(message));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(reg.databasePath()));
-    QCOMPARE(reg.scalar(QStringLiteral("PRAGMA user_version")).toInt(), 99);
+    if (!TestRegister::onServer())
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, Schema::upgrade(reg.databasePath()));
+    QCOMPARE(reg.schemaVersion(), 99);
 }
 
 void HistoryTest::differencesAreOnlyTheChangedColumns()
@@ -306,7 +321,8 @@ void HistoryTest::preHistoryArchiveRowBringsBackItsColumns()
     QCOMPARE(row.value("Firstname").toString(), QStringLiteral("Rose"));
     QCOMPARE(row.value("Town").toString(), QStringLiteral("Dunvey"));
     QCOMPARE(row.value("Company").toString(), QStringLiteral("Hose"));
-    QCOMPARE(row.value("JoinKiv").toString(), QStringLiteral("1980-05-01T00:00:00"));
+    QCOMPARE(DateValue::fromStored(row.value("JoinKiv"), "JoinKiv"),
+             QDateTime(QDate(1980, 5, 1), QTime(0, 0)));
     QCOMPARE(row.value("Cards").toInt(), 0);
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 0);
 }

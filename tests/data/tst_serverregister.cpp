@@ -280,7 +280,7 @@ private Q_SLOTS:
     void initTestCase();
     void refusalsSayWhatIsWrong_data();
     void refusalsSayWhatIsWrong();
-    void databaseWithRegisterTablesIsNotUsedYet();
+    void databaseWithForeignTablesIsRefused();
 
 private:
     QString addressWith(const QString& userPart, const QString& database,
@@ -349,7 +349,7 @@ void ServerRegisterTest::refusalsSayWhatIsWrong()
     QVERIFY2(!message.contains(secret), qPrintable(message));
 }
 
-void ServerRegisterTest::databaseWithRegisterTablesIsNotUsedYet()
+void ServerRegisterTest::databaseWithForeignTablesIsRefused()
 {
     const QString name = QStringLiteral("kivaro_tables");
     const QString created = addressWith(m_uri.userName(), name);
@@ -382,8 +382,9 @@ void ServerRegisterTest::databaseWithRegisterTablesIsNotUsedYet()
         QVERIFY(query.exec("drop database " + name));
         admin.close();
         QVERIFY2(message.startsWith(openPrefix), qPrintable(message));
-        QVERIFY2(message.contains("this Kivaro cannot yet keep its register on a server"),
+        QVERIFY2(message.contains("is not as Kivaro made it and was not opened"),
                  qPrintable(message));
+        QVERIFY2(message.contains("table members is missing"), qPrintable(message));
     }
     QSqlDatabase::removeDatabase("admin");
 }

@@ -1,11 +1,17 @@
 #include "AdminRun.h"
 
 #include "AdminCommands.h"
+#include "CsvExport.h"
 #include "NewRegister.h"
+#include "RegisterCopy.h"
+#include "RegisterLocation.h"
 #include "RegisterSettings.h"
 #include "Schema.h"
+#include "ServerDatabase.h"
+#include "SqlDialect.h"
 #include "TestRegister.h"
 
+#include <memory>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -27,30 +33,133 @@ AdminRun runAdminWith(const QStringList& arguments, const QString& input)
     return run;
 }
 
-QMap<QString, QList<QVariantMap>> registerContents(const QString& databaseFile)
+namespace {
+// A read-only look at a register of either kind, on a connection of its own.
+class RegisterReader
+{
+public:
+    explicit RegisterReader(const QString& path)
+    {
+        if (RegisterLocation::isServerAddress(path)) {
+            m_server = std::make_unique<ServerDatabase>(path);
+            m_db = m_server->database();
+            return;
+        }
+        m_db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), fileConnection);
+        m_db.setDatabaseName(path);
+        m_db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
+        if (!m_db.open())
+            qFatal("cannot open %s", qPrintable(path));
+    }
+    ~RegisterReader()
+    {
+        const bool file = !m_server;
+        m_db = QSqlDatabase();
+        m_server.reset();
+        if (file)
+            QSqlDatabase::removeDatabase(fileConnection);
+    }
+
+    QSqlQuery query(const QString& sql)
+    {
+        QSqlQuery query(m_db);
+        if (!query.exec(sql))
+            qFatal("%s: %s", qPrintable(sql), qPrintable(query.lastError().text()));
+        return query;
+    }
+    QString named(const QString& name) const
+    {
+        return SqlDialect::identifier(name, m_db.driverName());
+    }
+    QString inFileForm(const Schema::Column& column) const
+    {
+        return columnInFileForm(column.name, column.kind == Schema::Kind::DateTime,
+                                m_db.driverName());
+    }
+    bool onServer() const { return bool(m_server); }
+
+private:
+    static inline const QString fileConnection = QStringLiteral("register-contents");
+    std::unique_ptr<ServerDatabase> m_server;
+    QSqlDatabase m_db;
+};
+
+QVariant fileForm(const QVariant& value, Schema::Kind kind)
+{
+    if (value.isNull())
+        return QVariant();
+    switch (kind) {
+    case Schema::Kind::Currency:
+        return value.toDouble();
+    case Schema::Kind::DateTime:
+    case Schema::Kind::Text:
+        return value.toString();
+    default:
+        return value.toLongLong();
+    }
+}
+
+QString keyOf(const Schema::Table& table)
+{
+    for (const Schema::Column& column : table.columns)
+        if (column.kind == Schema::Kind::Identifier)
+            return column.name;
+    qFatal("no key in %s", qPrintable(table.name));
+}
+
+QList<QVariantMap> rowsOf(RegisterReader& reader, const Schema::Table& table)
+{
+    QStringList columns;
+    for (const Schema::Column& column : table.columns)
+        columns << reader.inFileForm(column);
+    QSqlQuery query = reader.query(QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+                                       .arg(columns.join(QLatin1Char(',')),
+                                            reader.named(table.name), reader.named(keyOf(table))));
+    QList<QVariantMap> rows;
+    while (query.next()) {
+        QVariantMap row;
+        for (int i = 0; i < int(table.columns.size()); ++i)
+            row.insert(table.columns.at(size_t(i)).name,
+                       fileForm(query.value(i), table.columns.at(size_t(i)).kind));
+        rows << row;
+    }
+    return rows;
+}
+} // namespace
+
+QMap<QString, QList<QVariantMap>> registerContents(const QString& databasePath)
 {
     QMap<QString, QList<QVariantMap>> contents;
-    const QString name = QStringLiteral("register-contents");
-    {
-        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        db.setDatabaseName(databaseFile);
-        db.setConnectOptions(QStringLiteral("QSQLITE_OPEN_READONLY"));
-        if (!db.open())
-            qFatal("cannot open %s", qPrintable(databaseFile));
-        for (const Schema::Table& table : Schema::tables()) {
-            QSqlQuery query(db);
-            if (!query.exec(QStringLiteral("SELECT * FROM \"%1\" ORDER BY rowid").arg(table.name)))
-                qFatal("cannot read %s", qPrintable(table.name));
-            while (query.next()) {
-                QVariantMap row;
-                for (int i = 0; i < query.record().count(); ++i)
-                    row.insert(query.record().fieldName(i), query.value(i));
-                contents[table.name] << row;
-            }
-        }
-    }
-    QSqlDatabase::removeDatabase(name);
+    RegisterReader reader(databasePath);
+    for (const Schema::Table& table : Schema::tables())
+        contents[table.name] = rowsOf(reader, table);
     return contents;
+}
+
+QList<QVariantMap> tableContents(const QString& databasePath, const Schema::Table& table)
+{
+    RegisterReader reader(databasePath);
+    return rowsOf(reader, table);
+}
+
+QMap<QString, qint64> lastNumbersGiven(const QString& databasePath)
+{
+    RegisterReader reader(databasePath);
+    std::vector<Schema::Table> tables = Schema::tables();
+    tables.push_back(historyTable());
+    QMap<QString, qint64> numbers;
+    for (const Schema::Table& table : tables) {
+        QSqlQuery query = reader.query(
+            reader.onServer()
+                ? QStringLiteral("select coalesce(pg_sequence_last_value(cast("
+                                 "pg_get_serial_sequence('%1', '%2') as regclass)), 0)")
+                      .arg(table.name.toLower(), keyOf(table).toLower())
+                : QStringLiteral("select coalesce((select seq from sqlite_sequence where name = "
+                                 "'%1'), 0)")
+                      .arg(table.name));
+        numbers.insert(table.name, query.next() ? query.value(0).toLongLong() : -1);
+    }
+    return numbers;
 }
 
 QStringList entriesUnder(const QString& folder)

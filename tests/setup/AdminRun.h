@@ -18,8 +18,19 @@ struct AdminRun
 // input: what is typed on the terminal, should the command ask.
 AdminRun runAdminWith(const QStringList& arguments, const QString& input = {});
 
-// Every row of every table of the register's six tables, for comparing whole registers.
-QMap<QString, QList<QVariantMap>> registerContents(const QString& databaseFile);
+namespace Schema {
+struct Table;
+}
+
+// Every row of every table of the register's six tables, for comparing whole registers: a
+// register file or a server address, each row in key order under the column names Kivaro gives,
+// each value in the file's form (dates as ISO text, amounts as numbers, texts as texts), so that
+// registers of both kinds compare.
+QMap<QString, QList<QVariantMap>> registerContents(const QString& databasePath);
+// The same for one table, the change history included.
+QList<QVariantMap> tableContents(const QString& databasePath, const Schema::Table& table);
+// The last number each table's key was given (six tables and the history), by table name.
+QMap<QString, qint64> lastNumbersGiven(const QString& databasePath);
 
 // Files and folders under a folder, relative to it, sorted: what a command left behind.
 QStringList entriesUnder(const QString& folder);

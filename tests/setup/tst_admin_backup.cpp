@@ -1,12 +1,14 @@
 #include "AdminRun.h"
 #include "Clock.h"
 #include "ForeignSchemas.h"
+#include "ServerDatabase.h"
 #include "TestRegister.h"
 
 #include "Backups.h"
 #include "RegisterSettings.h"
 
 #include <filesystem>
+#include <memory>
 #include <QDir>
 #include <QDirIterator>
 #include <QFile>
@@ -42,6 +44,13 @@ void fill(const TestRegister& reg)
     reg.insert(QStringLiteral("Documents"),
                {{QStringLiteral("ID"), 1},
                 {QStringLiteral("Document_Name"), QDir::toNativeSeparators(document)}});
+}
+
+// What the register's Database folder holds once a command is done: the register file, or
+// nothing for a register on a server.
+QStringList databaseFolderAsKept()
+{
+    return TestRegister::onServer() ? QStringList() : QStringList{QStringLiteral("Kivaro.sqlite")};
 }
 
 QString backupsOf(const TestRegister& reg)
@@ -199,8 +208,7 @@ void AdminBackupTest::backupAndRestoreGiveBackTheSameRegister()
     QCOMPARE(registerContents(backupsOf(reg) + QLatin1Char('/') + aside.first() +
                               QStringLiteral("/Kivaro.sqlite")),
              changed);
-    QCOMPARE(entriesUnder(reg.root() + QStringLiteral("/Database")),
-             QStringList{QStringLiteral("Kivaro.sqlite")});
+    QCOMPARE(entriesUnder(reg.root() + QStringLiteral("/Database")), databaseFolderAsKept());
 }
 
 void AdminBackupTest::restoreRefusesDamagedBackup_data()
@@ -237,12 +245,13 @@ void AdminBackupTest::restoreRefusesDamagedBackup()
     QVERIFY2(restore.err.contains(QStringLiteral("nothing was changed")), qPrintable(restore.err));
     QCOMPARE(registerContents(reg.databasePath()), before);
     QCOMPARE(entriesUnder(backupsOf(reg)), backupsBefore);
-    QCOMPARE(entriesUnder(reg.root() + QStringLiteral("/Database")),
-             QStringList{QStringLiteral("Kivaro.sqlite")});
+    QCOMPARE(entriesUnder(reg.root() + QStringLiteral("/Database")), databaseFolderAsKept());
 }
 
 void AdminBackupTest::restoreRefusedWhileRegisterIsWritten()
 {
+    if (TestRegister::onServer())
+        QSKIP("on a server the restore waits for the write instead");
     TestRegister reg;
     reg.writeSettings();
     fill(reg);
@@ -257,12 +266,13 @@ void AdminBackupTest::restoreRefusedWhileRegisterIsWritten()
     QVERIFY2(restore.err.contains(QStringLiteral("being written")), qPrintable(restore.err));
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from KivMaster where ID = 1")).toInt(), 0);
     QCOMPARE(QDir(backupsOf(reg)).entryList(QDir::Dirs | QDir::NoDotAndDotDot).size(), 1);
-    QCOMPARE(entriesUnder(reg.root() + QStringLiteral("/Database")),
-             QStringList{QStringLiteral("Kivaro.sqlite")});
+    QCOMPARE(entriesUnder(reg.root() + QStringLiteral("/Database")), databaseFolderAsKept());
 }
 
 void AdminBackupTest::restoreReplacesRegisterThatIsNoDatabase()
 {
+    if (TestRegister::onServer())
+        QSKIP("a register file's own bytes");
     TestRegister reg;
     reg.writeSettings();
     fill(reg);
@@ -285,6 +295,8 @@ void AdminBackupTest::restoreReplacesRegisterThatIsNoDatabase()
 
 void AdminBackupTest::backupRefusesDamagedRegister()
 {
+    if (TestRegister::onServer())
+        QSKIP("a register file's own bytes");
     TestRegister reg;
     reg.writeSettings();
     fill(reg);
@@ -425,8 +437,7 @@ void AdminBackupTest::restoreRefusesForeignSchema()
     QVERIFY2(restore.err.contains(QStringLiteral("nothing was changed")), qPrintable(restore.err));
     QCOMPARE(registerContents(reg.databasePath()), before);
     QCOMPARE(entriesUnder(backupsOf(reg)), backupsBefore);
-    QCOMPARE(entriesUnder(reg.root() + QStringLiteral("/Database")),
-             QStringList{QStringLiteral("Kivaro.sqlite")});
+    QCOMPARE(entriesUnder(reg.root() + QStringLiteral("/Database")), databaseFolderAsKept());
 }
 
 void AdminBackupTest::writeDuringRestoreIsNeverLost()
@@ -443,17 +454,26 @@ void AdminBackupTest::writeDuringRestoreIsNeverLost()
     QString refusal;
     const QString name = QStringLiteral("program");
     {
-        QSqlDatabase program = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
-        program.setDatabaseName(reg.databasePath());
-        program.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
-        QVERIFY(program.open());
+        // On a server the save waits for the restore's lock; it gives up as the program's would.
+        std::unique_ptr<ServerDatabase> server;
+        QSqlDatabase program;
+        if (TestRegister::onServer()) {
+            server = std::make_unique<ServerDatabase>(reg.databasePath());
+            program = server->database();
+            QVERIFY(QSqlQuery(program).exec(QStringLiteral("SET statement_timeout = 300")));
+        } else {
+            program = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
+            program.setDatabaseName(reg.databasePath());
+            program.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=200"));
+            QVERIFY(program.open());
+        }
         const RestoreReport report = restoreRegister(RegisterSettings::read(), backup, [&] {
             QSqlQuery save(program);
             saved = save.exec(QStringLiteral("update KivMaster set LastName = 'During' "
                                              "where ID = 5"));
             refusal = save.lastError().text();
         });
-        program.close();
+        program = QSqlDatabase();
         QVERIFY(!report.keptAside.isEmpty());
         const auto aside = registerContents(report.keptAside + QStringLiteral("/Kivaro.sqlite"));
         const auto now = registerContents(reg.databasePath());
@@ -471,13 +491,18 @@ void AdminBackupTest::writeDuringRestoreIsNeverLost()
                          lastNameOf(now, 5) == QStringLiteral("During"),
                      "the save made during the restore was lost");
         else
-            QVERIFY2(refusal.contains(QStringLiteral("locked")), qPrintable(refusal));
+            QVERIFY2(refusal.contains(
+                         QLatin1String(TestRegister::onServer() ? "statement timeout" : "locked")),
+                     qPrintable(refusal));
     }
-    QSqlDatabase::removeDatabase(name);
+    if (QSqlDatabase::contains(name))
+        QSqlDatabase::removeDatabase(name);
 }
 
 void AdminBackupTest::restoreRemovesStalePartialCopiesOnly()
 {
+    if (TestRegister::onServer())
+        QSKIP("partial copies lie beside a register file");
     TestRegister reg;
     reg.writeSettings();
     fill(reg);

@@ -242,12 +242,15 @@ void AdminExportCheckTest::exportOfEveryKindOfValueIsAsItWas_data()
             QStringLiteral("6,\"2024-01-02T03:04:06\",\"clerk\",\"KivMaster\",2,\"remove\",,,,7")};
     };
     const QString apostrophe = QStringLiteral("'");
+    // A server keeps only valid text: the member of stray bytes is a register file's alone.
+    const bool file = !TestRegister::onServer();
     QTest::newRow("members") << QStringList() << "KivMaster"
                              << QStringList{header, member1(apostrophe), member2(apostrophe),
-                                            member3, member4(apostrophe)};
+                                            member3} +
+                                    (file ? QStringList{member4(apostrophe)} : QStringList());
     QTest::newRow("members, raw") << QStringList{QStringLiteral("--raw")} << "KivMaster"
-                                  << QStringList{header, member1({}), member2({}), member3,
-                                                 member4({})};
+                                  << QStringList{header, member1({}), member2({}), member3} +
+                                         (file ? QStringList{member4({})} : QStringList());
     QTest::newRow("history") << QStringList() << "History"
                              << QStringList{history} + entries(apostrophe);
     QTest::newRow("history, raw") << QStringList{QStringLiteral("--raw")} << "History"
@@ -261,6 +264,8 @@ void AdminExportCheckTest::exportOfEveryKindOfValueIsAsItWas()
     QFETCH(QStringList, options);
     QFETCH(QString, table);
     QFETCH(QStringList, records);
+    if (TestRegister::onServer() && table == QLatin1String("History"))
+        QSKIP("a server keeps before and after as texts, not as the values bound here");
     TestRegister reg;
     reg.writeSettings();
     reg.addMember(
@@ -283,14 +288,17 @@ void AdminExportCheckTest::exportOfEveryKindOfValueIsAsItWas()
     reg.addMember(
         QStringLiteral("Plain"), QStringLiteral("Zoë"),
         {{QStringLiteral("CheckAmount"), 123456789.125}, {QStringLiteral("CheckNumber"), -5}});
-    reg.exec(QStringLiteral("insert into KivMaster (Firstname, LastName, GeneralNotes) values "
-                            "(CAST(x'41004243' AS TEXT), CAST(x'C328414280FF' AS TEXT), "
-                            "CAST(x'3DEDA080' AS TEXT))"));
-    const QList<QPair<QVariant, QVariant>> changes{{25.5, 30},
-                                                   {QStringLiteral("=1+1"), QStringLiteral("-x")},
-                                                   {QVariant(), QStringLiteral("a\"b,c\nd")},
-                                                   {1, 2.0},
-                                                   {QByteArray("AB,C"), 1e300}};
+    if (!TestRegister::onServer())
+        reg.exec(QStringLiteral("insert into KivMaster (Firstname, LastName, GeneralNotes) values "
+                                "(CAST(x'41004243' AS TEXT), CAST(x'C328414280FF' AS TEXT), "
+                                "CAST(x'3DEDA080' AS TEXT))"));
+    const QList<QPair<QVariant, QVariant>> changes{
+        {25.5, 30},
+        {QStringLiteral("=1+1"), QStringLiteral("-x")},
+        {QVariant(), QStringLiteral("a\"b,c\nd")},
+        {1, 2.0},
+        {TestRegister::onServer() ? QVariant(QStringLiteral("AB,C")) : QVariant(QByteArray("AB,C")),
+         1e300}};
     for (const auto& [before, after] : changes)
         reg.insert(QStringLiteral("History"),
                    {{QStringLiteral("ChangedAt"), QStringLiteral("2024-01-02T03:04:05")},
@@ -407,6 +415,8 @@ void AdminExportCheckTest::checkReportsDamageAndRepairsNothing_data()
 
 void AdminExportCheckTest::checkReportsDamageAndRepairsNothing()
 {
+    if (TestRegister::onServer())
+        QSKIP("a register file's own bytes");
     QFETCH(QString, damage);
     QFETCH(QString, message);
     TestRegister reg;
@@ -471,6 +481,8 @@ void AdminExportCheckTest::checkNamesEveryForeignObject_data()
 
 void AdminExportCheckTest::checkNamesEveryForeignObject()
 {
+    if (TestRegister::onServer())
+        QSKIP("foreign objects written in SQLite's terms");
     QFETCH(QStringList, sql);
     QFETCH(QStringList, named);
     TestRegister reg;
@@ -552,6 +564,8 @@ void AdminExportCheckTest::dataPathNamingAFolderIsSaidAsSuch_data()
 
 void AdminExportCheckTest::dataPathNamingAFolderIsSaidAsSuch()
 {
+    if (TestRegister::onServer())
+        QSKIP("a register file's setting");
     QFETCH(QStringList, arguments);
     QFETCH(bool, inOutput);
     TestRegister reg;

@@ -1,6 +1,7 @@
 #include "TestRegister.h"
 
 #include "DateValue.h"
+#include "History.h"
 #include "RegisterLocation.h"
 #include "Schema.h"
 #include "SqlDialect.h"
@@ -53,11 +54,7 @@ QSqlDatabase openServer(const QString& connectionName, const QString& address)
     if (!location.problem().isEmpty())
         qFatal("fixture: %s: %s", qPrintable(address), qPrintable(location.problem()));
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), connectionName);
-    db.setUserName(location.userName());
-    db.setHostName(location.hostName());
-    db.setPort(location.port());
-    db.setDatabaseName(location.databaseName());
-    db.setConnectOptions(location.connectOptions());
+    location.applyTo(db);
     if (!db.open())
         qFatal("fixture: cannot reach the test server %s: %s", qPrintable(address),
                qPrintable(db.lastError().text()));
@@ -186,6 +183,9 @@ QVariant storedForm(const QVariant& value)
 }
 } // namespace
 
+namespace {
+} // namespace
+
 QVariant TestRegister::scalar(const QString& sql, const QVariantMap& values) const
 {
     QSqlQuery query = run(m_connectionName, sql, values);
@@ -200,7 +200,9 @@ QList<QVariantMap> TestRegister::rows(const QString& sql) const
         QVariantMap row;
         const QSqlRecord record = query.record();
         for (int i = 0; i < record.count(); ++i)
-            row.insert(record.fieldName(i), storedForm(query.value(i)));
+            row.insert(onServer() ? SqlDialect::columnSpelling(record.fieldName(i), sql)
+                                  : record.fieldName(i),
+                       storedForm(query.value(i)));
         result << row;
     }
     return result;
@@ -248,4 +250,30 @@ TDM::SettingReader TestRegister::settingsNaming(const QString& dataPath, const Q
             return documents;
         return QStringLiteral("unused");
     };
+}
+
+QString TestRegister::missingTableText(const QString& table)
+{
+    return onServer() ? QStringLiteral("relation \"%1\" does not exist").arg(table.toLower())
+                      : QStringLiteral("no such table: %1").arg(table);
+}
+
+QString TestRegister::expectedWriter()
+{
+    return onServer() ? RegisterLocation(serverAddress()).userName() : History::currentUser();
+}
+
+int TestRegister::schemaVersion() const
+{
+    QSqlDatabase db = QSqlDatabase::database(m_connectionName);
+    return Schema::versionOf(db);
+}
+
+void TestRegister::setSchemaVersion(int version) const
+{
+    if (onServer())
+        exec(QStringLiteral("COMMENT ON TABLE kivmaster IS 'Kivaro register, schema version %1'")
+                 .arg(version));
+    else
+        exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }

@@ -45,6 +45,14 @@ public:
     QVariant scalar(const QString& sql, const QVariantMap& values = {}) const;
     QList<QVariantMap> rows(const QString& sql) const;
     int insert(const QString& table, const QVariantMap& columns) const;
+    // What the register's kind says of a table that is not there.
+    static QString missingTableText(const QString& table);
+    // Who the history records as writing: the account on a file, the database user on a server.
+    static QString expectedWriter();
+
+    // The schema version the register carries, read and written as each kind keeps it.
+    int schemaVersion() const;
+    void setSchemaVersion(int version) const;
     int addMember(const QString& last, const QString& first, const QVariantMap& more = {}) const;
 
 private:

@@ -167,7 +167,7 @@ void ChangeHistoryTest::additionRecordsEachValue()
     QCOMPARE(f.reg.scalar(QStringLiteral("select count(distinct ChangedBy) from History")).toInt(),
              1);
     QCOMPARE(f.reg.scalar(QStringLiteral("select ChangedBy from History")).toString(),
-             History::currentUser());
+             TestRegister::expectedWriter());
     QCOMPARE(f.reg.scalar(QStringLiteral("select min(ChangedAt) from History")).toString(),
              QStringLiteral("2025-03-07T21:05:02"));
 }
@@ -536,10 +536,10 @@ void ChangeHistoryTest::deletedMembersWindowShowsArchivedMembersHistory()
     });
     QCOMPARE(shown.subject, QStringLiteral("Deleted member Smith John"));
     QVERIFY(shown.lines.contains(QStringLiteral("03/07/2025 9:05:02 PM|%1|Removed|Town|Elmira|")
-                                     .arg(History::currentUser())));
+                                     .arg(TestRegister::expectedWriter())));
     QCOMPARE(shown.lines.last(),
              QStringLiteral("03/07/2025 9:05:02 PM|%1|Changed|Town|Dunvey|Elmira")
-                 .arg(History::currentUser()));
+                 .arg(TestRegister::expectedWriter()));
     QCOMPARE(shown.lines.filter(QStringLiteral("|Removed|")).size(),
              entries(f.reg, QStringLiteral("KivMaster")).filter(QStringLiteral("remove ")).size());
 }

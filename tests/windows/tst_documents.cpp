@@ -453,6 +453,8 @@ void DocumentsTest::copiesAreForTheOwnerOnly()
 // that blocks the name, and a refused row takes the copy with it.
 void DocumentsTest::copyKeepsTemporaryNameUntilRowIsCommitted()
 {
+    if (TestRegister::onServer())
+        QSKIP("the moment of waiting for another writer is seen on a register file only");
     MainFormFixture f;
     const int id = f.reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
     f.open();
@@ -489,6 +491,8 @@ void DocumentsTest::copyKeepsTemporaryNameUntilRowIsCommitted()
 
 void DocumentsTest::renameFailureAfterCommitIsSaid()
 {
+    if (TestRegister::onServer())
+        QSKIP("the moment of waiting for another writer is seen on a register file only");
     MainFormFixture f;
     const int id = f.reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
     f.open();

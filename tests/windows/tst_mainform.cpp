@@ -362,8 +362,13 @@ void MainFormTest::failedStartLeavesRecordButtonsOff()
     f.reg.writeSettings();
     if (fault == QLatin1String("settings"))
         TestRegister::removeSettings();
+    else if (fault == QLatin1String("file") && TestRegister::onServer())
+        QSKIP("a register on a server has no file to lose");
     else if (fault == QLatin1String("file"))
         QVERIFY(QFile::remove(f.reg.databasePath()));
+    else if (TestRegister::onServer())
+        f.reg.exec(QStringLiteral("CREATE TRIGGER wipe AFTER DELETE ON KivMaster FOR EACH "
+                                  "STATEMENT EXECUTE FUNCTION kivaro_announce()"));
     else
         f.reg.exec(QStringLiteral("CREATE TRIGGER wipe AFTER DELETE ON KivMaster BEGIN DELETE "
                                   "FROM Documents; END"));
@@ -428,7 +433,8 @@ void MainFormTest::handlersOnDamagedRegisterShowTheError()
     QVERIFY(!f.dialogs->shown.isEmpty());
     for (const ScriptedDialogs::Shown& shown : std::as_const(f.dialogs->shown)) {
         QCOMPARE(shown.kind, kind);
-        QVERIFY2(shown.text.contains(QLatin1String("no such table"), Qt::CaseInsensitive),
+        QVERIFY2(shown.text.contains(TestRegister::missingTableText(QStringLiteral("KivMaster")),
+                                     Qt::CaseInsensitive),
                  qPrintable(shown.text));
     }
     QVERIFY(f.window->isVisible());

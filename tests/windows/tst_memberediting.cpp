@@ -162,9 +162,8 @@ void MemberEditingTest::refusedSaveKeepsWhatWasTyped()
     QCOMPARE(f.edit("sEdtNotes")->text(), QStringLiteral("keep me"));
     QCOMPARE(f.window->currentMemberID(), newMember ? 0 : id);
     QCOMPARE(f.recordButtons(), Shown);
-    QCOMPARE(
-        f.reg.scalar(QStringLiteral("select group_concat(LastName) from KivMaster")).toString(),
-        QStringLiteral("Smith"));
+    QCOMPARE(f.reg.rows(QStringLiteral("select LastName from KivMaster")),
+             QList<QVariantMap>{f.reg.rows(QStringLiteral("select 'Smith' as LastName"))});
 
     f.edit("sedtLastName")->setText(QStringLiteral("Smythe"));
     f.click("BtnSave");
@@ -521,6 +520,19 @@ void MemberEditingTest::cardMarks()
     QVERIFY(f.dialogs->shown.isEmpty());
 }
 
+namespace {
+void expectNothingMarked(MainFormFixture& f)
+{
+    const QStringList messages = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(messages.size(), 1);
+    QVERIFY2(messages.first().startsWith(QLatin1String("KIVARO Error: ")) &&
+                 messages.first().contains(QLatin1String("Relation")),
+             qPrintable(messages.first()));
+    QCOMPARE(f.reg.scalar(QStringLiteral("select sum(Cards) from KivMaster")).toInt(), 0);
+    QCOMPARE(f.edit("edtCardCount")->text(), QStringLiteral("0"));
+}
+} // namespace
+
 void MemberEditingTest::failedCardMarkLeavesNothingMarked()
 {
     MainFormFixture f;
@@ -528,6 +540,19 @@ void MemberEditingTest::failedCardMarkLeavesNothingMarked()
                     {{QStringLiteral("Relation"), QStringLiteral("****")}});
     f.reg.addMember(QStringLiteral("Regular"), QStringLiteral("Rita"));
     f.open();
+    if (TestRegister::onServer()) {
+        // On a server another program's trigger refuses the second update, which unmarks the
+        // "****" rows that the first one marked.
+        f.reg.exec(QStringLiteral(
+            "CREATE FUNCTION refuse_unmarking() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN IF "
+            "NEW.relation = '****' AND OLD.cards = 1 AND NEW.cards = 0 THEN RAISE EXCEPTION "
+            "'Relation refused'; END IF; RETURN NEW; END$$"));
+        f.reg.exec(QStringLiteral("CREATE TRIGGER refuse BEFORE UPDATE ON kivmaster FOR EACH ROW "
+                                  "EXECUTE FUNCTION refuse_unmarking()"));
+        f.click("BtnAllNames");
+        expectNothingMarked(f);
+        return;
+    }
     // The second update, unmarking the "****" rows, is the only statement that reads Relation:
     // the program's own connection refuses it after the first update has run.
     QSqlDatabase db = DM->FDConnection.database();
@@ -542,13 +567,7 @@ void MemberEditingTest::failedCardMarkLeavesNothingMarked()
         nullptr);
     f.click("BtnAllNames");
     sqlite3_set_authorizer(sqliteHandle(db), nullptr, nullptr);
-    const QStringList messages = f.dialogs->textsOf(QStringLiteral("inform"));
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().startsWith(QLatin1String("KIVARO Error: ")) &&
-                 messages.first().contains(QLatin1String("Relation")),
-             qPrintable(messages.first()));
-    QCOMPARE(f.reg.scalar(QStringLiteral("select sum(Cards) from KivMaster")).toInt(), 0);
-    QCOMPARE(f.edit("edtCardCount")->text(), QStringLiteral("0"));
+    expectNothingMarked(f);
 }
 
 void MemberEditingTest::zipCount_data()

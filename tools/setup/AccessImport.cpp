@@ -6,6 +6,7 @@
 #include "OwnerOnly.h"
 #include "RowInserter.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 
 #include <QDir>
 #include <QLocale>
@@ -187,7 +188,8 @@ QString keyOf(const Schema::Table& table, const QVector<QVariant>& row,
 int rowCount(const QSqlDatabase& db, const QString& table)
 {
     QSqlQuery query(db);
-    if (!query.exec(QStringLiteral("SELECT count(*) FROM %1").arg(quotedIdentifier(table))) ||
+    if (!query.exec(QStringLiteral("SELECT count(*) FROM %1")
+                        .arg(SqlDialect::identifier(table, db.driverName()))) ||
         !query.next())
         throw CommandError(QStringLiteral("Cannot count the rows of %1").arg(table));
     return query.value(0).toInt();

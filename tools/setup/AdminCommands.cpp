@@ -10,6 +10,8 @@
 #include "NewRegister.h"
 #include "OwnerOnly.h"
 #include "RegisterCheck.h"
+#include "RegisterCopy.h"
+#include "RegisterLocation.h"
 #include "RegisterSettings.h"
 #include "ReportCommand.h"
 #include "ReportError.h"
@@ -50,9 +52,8 @@ void removeLeftoversOfCreating(const QString& dir, QTextStream& out)
     printLeftovers(out, removeStalePartialFiles(RegisterLayout(dir).databaseFile));
 }
 
-void printCreated(QTextStream& out, const RegisterLayout& layout)
+void printCreated(QTextStream& out, const TPermissions& settings)
 {
-    const TPermissions settings = layout.settings();
     out << "Created the register " << settings.DataPath << '\n'
         << "  Documents: " << settings.Documents << '\n'
         << "  Reports:   " << settings.Reports << '\n'
@@ -60,20 +61,48 @@ void printCreated(QTextStream& out, const RegisterLayout& layout)
         << "Settings written to " << RegisterSettings::location() << '\n';
 }
 
+// A register file under DIR, or with --server a register on the server and its folders under DIR.
+void createRegisterOf(const CommandLine& line, QTextStream& out, const RegisterFiller& fill)
+{
+    const QString dir = line.argument(0);
+    const bool force = line.isSet(QStringLiteral("force"));
+    if (line.isSet(QStringLiteral("server"))) {
+        printCreated(out,
+                     createServerRegister(line.value(QStringLiteral("server")), dir, force, fill));
+        return;
+    }
+    removeLeftoversOfCreating(dir, out);
+    printCreated(out, createRegister(dir, force, fill).settings());
+}
+
 int runInit(const CommandLine& line, QTextStream& out, QTextStream&)
 {
-    removeLeftoversOfCreating(line.argument(0), out);
-    printCreated(out, createRegister(line.argument(0), line.isSet(QStringLiteral("force")),
-                                     [](QSqlDatabase&, const RegisterLayout&, NewPaths&) {}));
+    createRegisterOf(line, out, [](QSqlDatabase&, const RegisterLayout&, NewPaths&) {});
     return 0;
 }
 
 int runDemo(const CommandLine& line, QTextStream& out, QTextStream&)
 {
-    removeLeftoversOfCreating(line.argument(0), out);
-    printCreated(out, createRegister(line.argument(0), line.isSet(QStringLiteral("force")),
-                                     fillDemoRegister));
+    createRegisterOf(line, out, fillDemoRegister);
     out << "It holds a fictional demo register.\n";
+    return 0;
+}
+
+QString shownPlace(const QString& place)
+{
+    return RegisterLocation::isServerAddress(place)
+               ? RegisterLocation(place).displayName()
+               : QDir::toNativeSeparators(QFileInfo(place).absoluteFilePath());
+}
+
+int runCopy(const CommandLine& line, QTextStream& out, QTextStream&)
+{
+    const QString source = line.argument(0);
+    const QString target = line.argument(1);
+    const RowCounts rows = copyRegister(source, target);
+    out << "Copied " << shownPlace(source) << " to " << shownPlace(target)
+        << "; rows in each table, counted on both sides:\n";
+    printRowCounts(out, rows);
     return 0;
 }
 
@@ -108,7 +137,7 @@ int runImportAccess(const CommandLine& line, QTextStream& out, QTextStream&)
         out << "Document paths moved to " << QDir::toNativeSeparators(move.to) << ": "
             << report.documentPathsMoved << "; not under " << move.from
             << " and left as they were: " << report.documentPathsLeft << '\n';
-    printCreated(out, layout);
+    printCreated(out, layout.settings());
     return 0;
 }
 
@@ -316,19 +345,51 @@ std::vector<AdminCommand> buildCommands()
         "DIR/Database are removed once nothing has written them for an hour.");
     const QString replaceSettings =
         QStringLiteral("Replace settings that already exist (they then name the new register).");
+    const QString onServer = QStringLiteral(
+        "\nWith --server URI the register is made on a PostgreSQL server instead, in the "
+        "database (and the schema first on its search path) that the libpq address names, "
+        "for example postgresql://kivaro_admin@db.example.org/kivaro?sslmode=verify-full; DIR "
+        "then holds the folders Documents, Reports and Backups, and DataPath names the address. "
+        "The address never holds a password: libpq's password file (~/.pgpass), service file "
+        "or PGPASSWORD gives it. A database whose schema already holds a table is refused and "
+        "left as it is. The tables and their rows are made in one transaction: a failure leaves "
+        "nothing on the server.");
+    const QCommandLineOption serverOption(
+        QStringLiteral("server"),
+        QStringLiteral("Make the register on this PostgreSQL server (postgresql://...)."),
+        QStringLiteral("URI"));
     return {
         {QStringLiteral("init"),
          {QStringLiteral("DIR")},
          QStringLiteral("Create an empty register under DIR and point the settings at it."),
-         layout,
-         {forceOption(replaceSettings)},
+         layout + onServer,
+         {forceOption(replaceSettings), serverOption},
          runInit},
         {QStringLiteral("demo"),
          {QStringLiteral("DIR")},
          QStringLiteral("The same as init, filled with a fictional demo register."),
-         layout,
-         {forceOption(replaceSettings)},
+         layout + onServer,
+         {forceOption(replaceSettings), serverOption},
          runDemo},
+        {QStringLiteral("copy"),
+         {QStringLiteral("SOURCE"), QStringLiteral("TARGET")},
+         QStringLiteral("Copy a whole register between a file and a PostgreSQL server."),
+         QStringLiteral(
+             "SOURCE and TARGET are each a register file or a postgresql:// address: a file to a "
+             "server moves a register up to the server, a server to a file makes a portable "
+             "copy. Every row of every table comes over with its identifier, the change history "
+             "included, and so do the counters of the numbers given, so that no number is ever "
+             "given again. The source is read as one state, while Kivaro may go on using it. "
+             "Afterwards the rows of every table are counted on both sides and said; when any "
+             "count differs nothing is kept.\n"
+             "TARGET must be new: a file that does not exist yet (written beside its place and "
+             "given its name only once complete, removed should anything fail), or a database "
+             "whose schema holds no table (the register is made there in one transaction with "
+             "its rows). The settings are not changed: point DataPath at the copy to use it. "
+             "Neither address holds a password (libpq's password file, service file or "
+             "PGPASSWORD gives it)."),
+         {},
+         runCopy},
         {QStringLiteral("import-access"),
          {QStringLiteral("FILE"), QStringLiteral("DIR")},
          QStringLiteral("Make a register under DIR from an Access register (.accdb or .mdb)."),
@@ -364,7 +425,11 @@ std::vector<AdminCommand> buildCommands()
                         "backups beyond --keep; the copies kept aside by restore count among them. "
                         "Partial backups (Backups/.partial-*) that an interrupted run left are "
                         "removed once nothing has written them for an hour. A register made by a "
-                        "newer Kivaro is refused."),
+                        "newer Kivaro is refused.\n"
+                        "A register on a server is backed up as a register file (Kivaro.sqlite), "
+                        "copied as kivaro-admin copy makes it: one state of every table, checked "
+                        "by counting each table's rows on both sides and by SQLite's integrity "
+                        "check, and restorable onto the server or into a file."),
          {QCommandLineOption(QStringLiteral("keep"),
                              QStringLiteral("How many backups to keep (default 10)."),
                              QStringLiteral("N"))},
@@ -384,7 +449,12 @@ std::vector<AdminCommand> buildCommands()
              "removed once nothing has written them for an hour.\n"
              "A backup made by an older Kivaro is put in place as it is, and said so: Kivaro "
              "offers to upgrade it when it opens it, kivaro-admin upgrade brings it up at once. "
-             "A backup made by a newer Kivaro is refused."),
+             "A backup made by a newer Kivaro is refused.\n"
+             "On a server the register's tables are locked against writes, kept aside as a "
+             "backup of their own, then made anew with the backup's rows, counters and the "
+             "rights other roles had on them, all in one transaction: a failure changes "
+             "nothing. A database that holds no register yet simply takes the backup. A backup "
+             "of an older Kivaro must be upgraded in a file first."),
          {},
          runRestore},
         {QStringLiteral("upgrade"),
@@ -425,7 +495,10 @@ std::vector<AdminCommand> buildCommands()
                         "A register made by an older Kivaro is named with its version (exit code "
                         "0): kivaro-admin upgrade brings it up, and its documents and certificates "
                         "are looked over once it is. One made by a newer Kivaro is refused (exit "
-                        "code 1)."),
+                        "code 1).\n"
+                        "On a server, which keeps its own storage sound, the database is looked "
+                        "over as Kivaro makes the register: every object in its schema, the "
+                        "version, and every table read as Kivaro reads it."),
          {QCommandLineOption(QStringLiteral("repair"),
                              QStringLiteral("Remove the files that no row names and the leftover "
                                             "temporary copies, after asking.")),

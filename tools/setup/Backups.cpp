@@ -2,11 +2,16 @@
 
 #include "Clock.h"
 #include "CommandError.h"
+#include "Connection.h"
 #include "DatabaseError.h"
 #include "NewRegister.h"
 #include "OwnerOnly.h"
 #include "RegisterCheck.h"
+#include "RegisterCopy.h"
+#include "RegisterLocation.h"
 #include "Schema.h"
+#include "ServerDatabase.h"
+#include "ServerSchema.h"
 #include "SqliteFile.h"
 
 #include <algorithm>
@@ -16,6 +21,8 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QRegularExpression>
+#include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryDir>
 #include <tuple>
 
@@ -311,19 +318,165 @@ void restoreDocuments(const QString& from, const QString& to, RestoreReport& rep
         }
     }
 }
-} // namespace
+bool onServer(const TPermissions& settings)
+{
+    return RegisterLocation::isServerAddress(settings.DataPath);
+}
 
-BackupReport backupRegister(const TPermissions& settings, int keep)
+QStringList columnOf(QSqlDatabase& db, const QString& sql)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    if (!query.exec(sql))
+        throw DatabaseError(Connection::messageOf(query.lastError()));
+    QStringList values;
+    while (query.next())
+        values << query.value(0).toString();
+    return values;
+}
+
+void execAll(QSqlDatabase& db, const QStringList& statements)
+{
+    for (const QString& statement : statements) {
+        QSqlQuery query(db);
+        if (!query.exec(statement))
+            throw DatabaseError(Connection::messageOf(query.lastError()));
+    }
+}
+
+// What other roles may do with the register's tables and their key sequences, as the GRANTs that
+// give it again once the tables are made anew.
+QStringList grantsOnRegister(QSqlDatabase& db)
+{
+    return columnOf(
+        db, QStringLiteral(
+                "select format('GRANT %s ON %s %I TO %s%s', a.privilege_type, case c.relkind "
+                "when 'S' then 'SEQUENCE' else 'TABLE' end, c.relname, case when a.grantee = 0 "
+                "then 'PUBLIC' else quote_ident(pg_get_userbyid(a.grantee)) end, case when "
+                "a.is_grantable then ' WITH GRANT OPTION' else '' end) from pg_class c, "
+                "aclexplode(c.relacl) a where c.relnamespace = current_schema()::regnamespace and "
+                "c.relkind in ('r', 'S') and a.grantee <> c.relowner order by 1"));
+}
+
+// Writes wait until the restore is over; reads go on until the tables are replaced.
+void lockRegister(QSqlDatabase& db)
+{
+    execAll(db, {QStringLiteral("LOCK TABLE %1 IN EXCLUSIVE MODE")
+                     .arg(ServerSchema::registerTables().join(QStringLiteral(", ")))});
+}
+
+// A copy of the backup's database, checked where it lies: a backup that changes meanwhile changes
+// nothing.
+QString checkedScratchCopy(const QString& backupDatabase, const QTemporaryDir& scratch)
+{
+    if (!scratch.isValid())
+        throw CommandError(
+            QStringLiteral("Cannot make a temporary folder: %1").arg(scratch.errorString()));
+    const QString copy = scratch.filePath(databaseName);
+    OwnerOnly::copyFile(backupDatabase, copy);
+    refuseUnsound(copy, backupDatabase);
+    const int version = schemaVersionOf(copy);
+    if (version != Schema::CurrentVersion)
+        throw CommandError(
+            QStringLiteral("The backup %1 is %2. A register on a server is always of this "
+                           "version: restore the backup to a register file, upgrade it there, "
+                           "then bring it up with kivaro-admin copy. Nothing was changed")
+                .arg(QDir::toNativeSeparators(backupDatabase), olderVersionNote(version)));
+    return copy;
+}
+
+// The register on the server is kept aside and replaced in one transaction that holds its tables
+// locked throughout: what is kept is exactly what is replaced, and no write falls in between. The
+// tables are made anew, so that the history, which is only ever added to, is the backup's.
+QString replaceServerRegister(const TPermissions& settings, QSqlDatabase& backup,
+                              const std::function<void()>& beforeReplacing)
+{
+    Connection current; // opens only a register exactly as Kivaro made it, so only that is dropped
+    current.setDatabase(settings.DataPath);
+    current.connect();
+    QSqlDatabase db = current.database();
+    QString aside;
+    inTransaction(db, [&] {
+        lockRegister(db);
+        aside = writeBackupFolder(settings, backupName(QStringLiteral("before-restore")),
+                                  [&](const QString& target) { copyIntoNewFile(db, target); })
+                    .folder;
+        if (beforeReplacing)
+            beforeReplacing();
+        const QStringList grants = grantsOnRegister(db);
+        execAll(db, ServerSchema::dropStatements());
+        copyIntoServer(backup, db);
+        execAll(db, grants);
+    });
+    return aside;
+}
+
+// A database that holds nothing yet takes the backup as it stands.
+bool restoredIntoEmptyDatabase(const QString& address, QSqlDatabase& backup)
+{
+    ServerDatabase server(address);
+    if (!Schema::holdsNothing(server.database()))
+        return false;
+    inTransaction(server.database(), [&] {
+        server.refuseUnlessEmpty();
+        copyIntoServer(backup, server.database());
+    });
+    return true;
+}
+
+RestoreReport restoreOnServer(const TPermissions& settings, const QString& backup,
+                              const std::function<void()>& beforeReplacing)
+{
+    const BackupSource source = backupSourceOf(backup);
+    RestoreReport report;
+    report.leftoversRemoved = removeStalePartialFolders(settings.Backups);
+    const QTemporaryDir scratch;
+    const QString copy = checkedScratchCopy(source.database, scratch);
+    {
+        Connection backupFile;
+        backupFile.setDatabase(copy);
+        backupFile.connect();
+        QSqlDatabase from = backupFile.database();
+        beginConsistentRead(from);
+        try {
+            if (!restoredIntoEmptyDatabase(settings.DataPath, from))
+                report.keptAside = replaceServerRegister(settings, from, beforeReplacing);
+        } catch (...) {
+            from.rollback();
+            throw;
+        }
+        from.rollback();
+    }
+    restoreDocuments(source.documents, QDir::fromNativeSeparators(settings.Documents), report);
+    return report;
+}
+
+BackupReport backupFileRegister(const TPermissions& settings)
 {
     const QString registerFile = sqliteRegisterFile(settings);
     if (const QString problem = registerFileProblem(registerFile); !problem.isEmpty())
         throw CommandError(problem);
-    const QStringList leftovers = removeStalePartialFolders(settings.Backups);
-    BackupReport report = writeBackupFolder(settings, backupName(), [&](const QString& target) {
+    return writeBackupFolder(settings, backupName(), [&](const QString& target) {
         checkedOnlineCopy(registerFile, target);
         refuseNewerVersion(
             target, QStringLiteral("The register %1").arg(QDir::toNativeSeparators(registerFile)));
     });
+}
+
+// A checked register file of the server's register, read as one state while others go on.
+BackupReport backupServerRegister(const TPermissions& settings)
+{
+    return writeBackupFolder(settings, backupName(), [&](const QString& target) {
+        copyRegister(settings.DataPath, target);
+    });
+}
+} // namespace
+
+BackupReport backupRegister(const TPermissions& settings, int keep)
+{
+    const QStringList leftovers = removeStalePartialFolders(settings.Backups);
+    BackupReport report =
+        onServer(settings) ? backupServerRegister(settings) : backupFileRegister(settings);
     report.leftoversRemoved = leftovers;
     report.removed = removeOldBackups(settings.Backups, keep);
     return report;
@@ -332,6 +485,8 @@ BackupReport backupRegister(const TPermissions& settings, int keep)
 RestoreReport restoreRegister(const TPermissions& settings, const QString& backup,
                               const std::function<void()>& beforeReplacing)
 {
+    if (onServer(settings))
+        return restoreOnServer(settings, backup, beforeReplacing);
     const QString registerFile = sqliteRegisterFile(settings);
     const BackupSource source = backupSourceOf(backup);
     RestoreReport report;
@@ -350,6 +505,13 @@ RestoreReport restoreRegister(const TPermissions& settings, const QString& backu
 
 UpgradeReport upgradeRegister(const TPermissions& settings)
 {
+    if (onServer(settings)) {
+        // A register is made on a server at this version only; opening it checks exactly that.
+        Connection server;
+        server.setDatabase(settings.DataPath);
+        server.connect();
+        return {};
+    }
     const QString registerFile = sqliteRegisterFile(settings);
     if (const QString problem = registerFileProblem(registerFile); !problem.isEmpty())
         throw CommandError(problem);

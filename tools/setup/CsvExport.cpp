@@ -5,9 +5,10 @@
 #include "Csv.h"
 #include "NewRegister.h"
 #include "OwnerOnly.h"
-#include "RowInserter.h"
+#include "RegisterCopy.h"
 #include "RowReader.h"
 #include "Schema.h"
+#include "SqlDialect.h"
 
 #include <charconv>
 #include <iterator>
@@ -31,15 +32,6 @@ std::string_view viewOf(const QByteArray& bytes)
 
 // A value that Qt's driver turns into a number or bytes, in UTF-8 as that value's text: through
 // the same conversions as ever, so that no byte differs.
-// The file holds each value as it is stored, which only a register file hands out.
-sqlite3_stmt* storedRow(const RowReader& row)
-{
-    sqlite3_stmt* stored = row.sqliteRow();
-    if (!stored)
-        throw CommandError(QStringLiteral("Only a register file can be exported"));
-    return stored;
-}
-
 QByteArray qtText(sqlite3_stmt* row, int column)
 {
     switch (sqlite3_column_type(row, column)) {
@@ -64,6 +56,11 @@ bool looksLikeFormula(std::string_view text)
            std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
 }
 
+bool isTextKind(Schema::Kind kind)
+{
+    return kind == Schema::Kind::Text || kind == Schema::Kind::DateTime;
+}
+
 void appendValue(std::string& out, std::string_view text, bool isText, CsvValues values)
 {
     if (isText && values == CsvValues::Neutralised && looksLikeFormula(text)) {
@@ -80,7 +77,7 @@ void appendCell(std::string& out, sqlite3_stmt* row, int column, Schema::Kind ki
     const int type = sqlite3_column_type(row, column);
     if (type == SQLITE_NULL)
         return;
-    const bool isText = kind == Schema::Kind::Text || kind == Schema::Kind::DateTime;
+    const bool isText = isTextKind(kind);
     if (type == SQLITE_INTEGER) {
         char digits[24];
         const auto end =
@@ -97,6 +94,28 @@ void appendCell(std::string& out, sqlite3_stmt* row, int column, Schema::Kind ki
         }
     }
     appendValue(out, viewOf(qtText(row, column)), isText, values);
+}
+
+// A server's value in the text a register file's value of the same column gives: amounts as the
+// number they are (12, not 12.0000), whole numbers as digits. Dates are read as the file's text.
+QByteArray fileText(const QVariant& value, Schema::Kind kind)
+{
+    switch (kind) {
+    case Schema::Kind::Currency:
+        return QVariant(value.toDouble()).toString().toUtf8();
+    case Schema::Kind::DateTime:
+    case Schema::Kind::Text:
+        return value.toString().toUtf8();
+    default:
+        return QByteArray::number(value.toLongLong());
+    }
+}
+
+void appendServerCell(std::string& out, const QVariant& value, Schema::Kind kind, CsvValues values)
+{
+    if (value.isNull())
+        return;
+    appendValue(out, viewOf(fileText(value, kind)), isTextKind(kind), values);
 }
 
 [[noreturn]] void refuseWrite(const QSaveFile& file)
@@ -150,11 +169,17 @@ private:
 // The table's rows in key order into file; returns how many.
 int writeTable(Connection& connection, const Schema::Table& table, CsvValues values, CsvFile& file)
 {
+    const QString driver = connection.database().driverName();
     QStringList columns;
-    for (const QString& name : table.columnNames())
-        columns << quotedIdentifier(name);
-    const QString select = QStringLiteral("SELECT %1 FROM %2 ORDER BY rowid")
-                               .arg(columns.join(QLatin1Char(',')), quotedIdentifier(table.name));
+    QString key;
+    for (const Schema::Column& column : table.columns) {
+        columns << columnInFileForm(column.name, column.kind == Schema::Kind::DateTime, driver);
+        if (column.kind == Schema::Kind::Identifier)
+            key = columns.back();
+    }
+    const QString select =
+        QStringLiteral("SELECT %1 FROM %2 ORDER BY %3")
+            .arg(columns.join(QLatin1Char(',')), SqlDialect::identifier(table.name, driver), key);
     Statement statement(connection, select);
     RowReader rows = statement.read();
     file.bytes() += viewOf((QChar(0xFEFF) + csvHeader(table.columnNames())).toUtf8());
@@ -215,10 +240,16 @@ const Schema::Table& historyTable()
 void appendCsvRecord(std::string& out, const RowReader& row, const Schema::Table& columns,
                      CsvValues values)
 {
+    // A register file hands out each value as it is stored; a server's come through Qt's driver.
+    sqlite3_stmt* stored = row.sqliteRow();
     for (int column = 0; column < int(columns.columns.size()); ++column) {
         if (column > 0)
             out += ',';
-        appendCell(out, storedRow(row), column, columns.columns.at(column).kind, values);
+        const Schema::Kind kind = columns.columns.at(column).kind;
+        if (stored)
+            appendCell(out, stored, column, kind, values);
+        else
+            appendServerCell(out, row.value(column), kind, values);
     }
     static const QByteArray recordEnd = Csv::recordEnd().toUtf8();
     out += viewOf(recordEnd);

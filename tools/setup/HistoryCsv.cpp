@@ -1,6 +1,7 @@
 #include "HistoryCsv.h"
 
 #include "Connection.h"
+#include "RegisterCopy.h"
 #include "RowReader.h"
 
 #include <QDir>
@@ -22,8 +23,11 @@ QStringList listedNames()
             QStringLiteral("before"), QStringLiteral("after"),  QStringLiteral("archive")};
 }
 
-QString selectSql(const Schema::Table& listed, const HistoryFilter& filter)
+QString selectSql(const Schema::Table& listed, const HistoryFilter& filter, const QString& driver)
 {
+    QStringList columns;
+    for (const Schema::Column& column : listed.columns)
+        columns << columnInFileForm(column.name, column.kind == Schema::Kind::DateTime, driver);
     QStringList conditions;
     // A member's documents are entered under the member's identifier.
     if (filter.member)
@@ -32,8 +36,7 @@ QString selectSql(const Schema::Table& listed, const HistoryFilter& filter)
     // Stored as ISO local date and time, which sorts as text.
     if (filter.since)
         conditions << QStringLiteral("ChangedAt >= :since");
-    QString sql = QStringLiteral("SELECT %1 FROM History")
-                      .arg(listed.columnNames().join(QStringLiteral(", ")));
+    QString sql = QStringLiteral("SELECT %1 FROM History").arg(columns.join(QStringLiteral(", ")));
     if (!conditions.isEmpty())
         sql += QStringLiteral(" WHERE ") + conditions.join(QStringLiteral(" AND "));
     return sql + QStringLiteral(" ORDER BY HistoryID DESC");
@@ -46,7 +49,7 @@ QString historyCsv(const TPermissions& settings, const HistoryFilter& filter, Cs
     connection.setDatabase(QDir::fromNativeSeparators(settings.DataPath));
     connection.connect();
     const Schema::Table listed = listedTable();
-    Statement statement(connection, selectSql(listed, filter));
+    Statement statement(connection, selectSql(listed, filter, connection.database().driverName()));
     if (filter.member)
         statement.bindInteger(QStringLiteral("member"), *filter.member);
     if (filter.since)

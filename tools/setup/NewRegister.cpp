@@ -5,12 +5,15 @@
 #include "DatabaseError.h"
 #include "RegisterSettings.h"
 #include "Schema.h"
+#include "ServerDatabase.h"
+#include "ServerSchema.h"
 
 #include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QSqlError>
+#include <QSqlQuery>
 #include <QTemporaryFile>
 
 namespace {
@@ -43,19 +46,18 @@ void refuseExistingSettings(bool force)
                 .arg(RegisterSettings::location()));
 }
 
-void fillInTransaction(QSqlDatabase& db, const RegisterLayout& layout, NewPaths& created,
-                       const RegisterFiller& fill)
+void refuseUnlikeKivaros(QSqlDatabase& db)
 {
-    if (!db.transaction())
-        throw DatabaseError(Connection::messageOf(db.lastError()));
-    try {
-        fill(db, layout, created);
-    } catch (...) {
-        db.rollback();
-        throw;
-    }
-    if (!db.commit())
-        throw DatabaseError(Connection::messageOf(db.lastError()));
+    if (const QStringList deviations = Schema::deviationsOf(db); !deviations.isEmpty())
+        throw CommandError(QStringLiteral("The new register is not as Kivaro makes it (%1); it "
+                                          "was not kept")
+                               .arg(deviations.join(QStringLiteral("; "))));
+}
+
+void makeFolders(const RegisterLayout& layout, NewPaths& created)
+{
+    for (const QString& folder : {layout.documents, layout.reports, layout.backups})
+        created.makeFolder(folder);
 }
 
 QString buildDatabase(const RegisterLayout& layout, NewPaths& created, const RegisterFiller& fill)
@@ -67,11 +69,8 @@ QString buildDatabase(const RegisterLayout& layout, NewPaths& created, const Reg
     connection.connect();
     QSqlDatabase db = connection.database();
     Schema::create(db);
-    fillInTransaction(db, layout, created, fill);
-    if (const QStringList deviations = Schema::deviationsOf(db); !deviations.isEmpty())
-        throw CommandError(QStringLiteral("The new register is not as Kivaro makes it (%1); it "
-                                          "was not kept")
-                               .arg(deviations.join(QStringLiteral("; "))));
+    inTransaction(db, [&] { fill(db, layout, created); });
+    refuseUnlikeKivaros(db);
     return partial;
 }
 } // namespace
@@ -188,13 +187,52 @@ RegisterLayout createRegister(const QString& dir, bool force, const RegisterFill
     refuseExistingDatabase(layout.databaseFile);
     refuseExistingSettings(force);
     NewPaths created;
-    for (const QString& folder :
-         {layout.databaseFolder, layout.documents, layout.reports, layout.backups})
-        created.makeFolder(folder);
+    created.makeFolder(layout.databaseFolder);
+    makeFolders(layout, created);
     const QString partial = buildDatabase(layout, created, fill);
     renameNew(partial, layout.databaseFile);
     created.addFile(layout.databaseFile);
     RegisterSettings::write(layout.settings());
     created.keep();
     return layout;
+}
+
+TPermissions createServerRegister(const QString& address, const QString& dir, bool force,
+                                  const RegisterFiller& fill)
+{
+    const RegisterLayout layout(dir);
+    refuseExistingSettings(force);
+    NewPaths created;
+    makeFolders(layout, created);
+    ServerDatabase server(address);
+    QSqlDatabase& db = server.database();
+    inTransaction(db, [&] {
+        server.refuseUnlessEmpty();
+        for (const QString& statement : ServerSchema::createStatements()) {
+            QSqlQuery query(db);
+            if (!query.exec(statement))
+                throw DatabaseError(Connection::messageOf(query.lastError()));
+        }
+        fill(db, layout, created);
+        refuseUnlikeKivaros(db);
+    });
+    TPermissions settings = layout.settings();
+    settings.DataPath = address;
+    RegisterSettings::write(settings);
+    created.keep();
+    return settings;
+}
+
+void inTransaction(QSqlDatabase& db, const std::function<void()>& work)
+{
+    if (!db.transaction())
+        throw DatabaseError(Connection::messageOf(db.lastError()));
+    try {
+        work();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    if (!db.commit())
+        throw DatabaseError(Connection::messageOf(db.lastError()));
 }

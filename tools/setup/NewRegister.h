@@ -56,6 +56,17 @@ using RegisterFiller =
 // then leaves nothing behind.
 RegisterLayout createRegister(const QString& dir, bool force, const RegisterFiller& fill);
 
+// Makes the register in the empty database that the postgresql:// address names, with its rows
+// filled by fill, all in one transaction; the folders Documents, Reports and Backups under dir;
+// and the settings pointing at the server and those folders (replacing existing ones only when
+// force is set). A database holding any table is refused, named, and left as it is. Throws
+// CommandError or DatabaseError, and then leaves nothing behind.
+TPermissions createServerRegister(const QString& address, const QString& dir, bool force,
+                                  const RegisterFiller& fill);
+
+// Runs work in one transaction of db: committed when it returns, rolled back when it throws.
+void inTransaction(QSqlDatabase& db, const std::function<void()>& work);
+
 // Creates an empty file with a unique name beside target, for work that is renamed onto target
 // only once it is complete.
 QString newPartialFile(const QString& target);

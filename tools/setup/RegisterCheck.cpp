@@ -4,7 +4,9 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "PrivateFiles.h"
+#include "RegisterLocation.h"
 #include "Schema.h"
+#include "ServerDatabase.h"
 #include "SqliteFile.h"
 #include "Statement.h"
 #include "TableObject.h"
@@ -76,6 +78,34 @@ QStringList databaseDamage(const QString& file, int& version)
             return foreign;
         if (version == Schema::CurrentVersion)
             openAsTheProgramDoes(file);
+        return {};
+    } catch (const DatabaseError& e) {
+        return {e.message()};
+    } catch (const CommandError& e) {
+        return {e.message()};
+    }
+}
+
+// The same for a register on a server, which keeps its own storage sound: whether the database
+// holds the register exactly as Kivaro makes it, every table of it readable.
+QStringList serverDamage(const QString& address, int& version)
+{
+    try {
+        ServerDatabase server(address);
+        QSqlDatabase& db = server.database();
+        if (Schema::holdsNothing(db))
+            return {
+                QStringLiteral("The database %1 holds no Kivaro register").arg(server.shownName())};
+        version = Schema::versionOf(db);
+        const QStringList deviations = Schema::deviationsOf(db);
+        if (version > Schema::CurrentVersion)
+            return deviations;
+        QStringList foreign;
+        for (const QString& deviation : deviations)
+            foreign << QStringLiteral("Not as Kivaro makes it: %1").arg(deviation);
+        if (!foreign.isEmpty())
+            return foreign;
+        openAsTheProgramDoes(address);
         return {};
     } catch (const DatabaseError& e) {
         return {e.message()};
@@ -210,8 +240,11 @@ QString registerFileProblem(const QString& databaseFile)
 CheckReport checkRegister(const TPermissions& settings)
 {
     CheckReport report;
-    const QString file = QDir::fromNativeSeparators(settings.DataPath);
-    report.damage = databaseDamage(file, report.version);
+    const bool onServer = RegisterLocation::isServerAddress(settings.DataPath);
+    const QString file =
+        onServer ? settings.DataPath : QDir::fromNativeSeparators(settings.DataPath);
+    report.damage =
+        onServer ? serverDamage(file, report.version) : databaseDamage(file, report.version);
     if (report.damaged() || report.older())
         return report;
     Connection connection;

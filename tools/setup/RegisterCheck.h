@@ -4,8 +4,8 @@
 
 #include <QStringList>
 
-// Opens the file as the program does at start-up: every table with every column. Throws
-// DatabaseError naming what is missing.
+// Opens the register (a file or a server address) as the program does at start-up: every table with
+// every column. Throws DatabaseError naming what is missing.
 void openAsTheProgramDoes(const QString& databaseFile);
 
 // Every way the database file's schema is not exactly the program's own, each foreign object
@@ -44,5 +44,6 @@ struct CheckReport
     bool older() const;
 };
 
-// Looks the register over without changing anything.
+// Looks the register over without changing anything. On a server, whose storage the server keeps
+// sound itself, the database is looked over as the register Kivaro makes.
 CheckReport checkRegister(const TPermissions& settings);

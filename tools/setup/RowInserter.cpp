@@ -2,24 +2,20 @@
 
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "SqlDialect.h"
 
 #include <QSqlError>
-
-QString quotedIdentifier(const QString& name)
-{
-    return QLatin1Char('"') + name + QLatin1Char('"');
-}
 
 RowInserter::RowInserter(const QSqlDatabase& db, const QString& table, const QStringList& columns)
     : m_query(db)
 {
     QStringList names;
     for (const QString& column : columns)
-        names << quotedIdentifier(column);
+        names << SqlDialect::identifier(column, db.driverName());
     const QStringList markers(columns.size(), QStringLiteral("?"));
     if (!m_query.prepare(QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                             .arg(quotedIdentifier(table), names.join(QLatin1Char(',')),
-                                  markers.join(QLatin1Char(',')))))
+                             .arg(SqlDialect::identifier(table, db.driverName()),
+                                  names.join(QLatin1Char(',')), markers.join(QLatin1Char(',')))))
         throw DatabaseError(Connection::messageOf(m_query.lastError()));
 }
 

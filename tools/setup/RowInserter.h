@@ -4,11 +4,9 @@
 #include <QStringList>
 #include <QVariantList>
 
-// A table or column name of the register as SQL spells it, whatever its case or reserved word.
-QString quotedIdentifier(const QString& name);
-
-// One prepared INSERT, run once per row with bound values in the order of its columns: no value
-// ever becomes part of the SQL text.
+// One prepared INSERT, its table and column names spelled as the database's backend takes them, run
+// once per row with bound values in the order of its columns: no value ever becomes part of the SQL
+// text.
 class RowInserter
 {
 public:

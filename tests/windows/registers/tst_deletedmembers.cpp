@@ -226,7 +226,8 @@ void DeletedMembersTest::missingTableIsShownAndWindowGoesOn()
     const QStringList errors = f.dialogs->textsOf(QStringLiteral("error"));
     QCOMPARE(errors.size(), 1);
     for (const QString& error : errors)
-        QVERIFY2(error.contains(QLatin1String("no such table: deletions"), Qt::CaseInsensitive),
+        QVERIFY2(error.contains(TestRegister::missingTableText(QStringLiteral("deletions")),
+                                Qt::CaseInsensitive),
                  qPrintable(error));
     QVERIFY(f.window->isVisible());
 

@@ -353,7 +353,8 @@ void NonMembersTest::missingTableIsShownAndWindowGoesOn()
     const QStringList errors = f.dialogs->textsOf(QStringLiteral("error"));
     QCOMPARE(errors.size(), 2);
     for (const QString& error : errors)
-        QVERIFY2(error.contains(QLatin1String("no such table: nonmembers"), Qt::CaseInsensitive),
+        QVERIFY2(error.contains(TestRegister::missingTableText(QStringLiteral("nonmembers")),
+                                Qt::CaseInsensitive),
                  qPrintable(error));
     f.type(Walter);
     f.click("BtnSave"); // refused: what was typed stays
@@ -364,7 +365,8 @@ void NonMembersTest::missingTableIsShownAndWindowGoesOn()
     QCOMPARE(messages.size(), 3);
     for (const QString& message : messages)
         QVERIFY2(message.startsWith(QLatin1String("SYSTEM Error: ")) &&
-                     message.contains(QLatin1String("no such table"), Qt::CaseInsensitive),
+                     message.contains(TestRegister::missingTableText(QStringLiteral("nonmembers")),
+                                      Qt::CaseInsensitive),
                  qPrintable(message));
     QCOMPARE(f.lines(), listed);
     QVERIFY(f.window->isVisible());
