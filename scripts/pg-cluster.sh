@@ -4,6 +4,7 @@
 # Unix socket in its own folder only, never on the network, and lets in only the tests' role.
 set -euo pipefail
 shopt -s inherit_errexit
+umask 077 # the facts file holds the password of the tests' password role
 cd "$(dirname "$0")/.."
 
 usage="usage: $0 start|stop [BUILD_FOLDER]   (default: build)"
@@ -13,6 +14,7 @@ mkdir -p "${2:-build}"
 build=$(cd "${2:-build}" && pwd)
 facts=$build/pg-cluster.env
 role=kivaro_test
+password_role=kivaro_password_test
 database=kivaro_test
 port=5432
 marker=.kivaro-test-cluster
@@ -93,9 +95,12 @@ start() {
     as_owner "$bin/initdb" -D "$folder/data" -U "$owner" --encoding=UTF8 --locale=C.UTF-8 \
         --auth-local=peer --auth-host=reject --no-sync --no-instructions >"$folder/initdb.log" ||
         { cat "$folder/initdb.log" >&2; return 1; }
-    # Only the owner's superuser (by its system user) and the tests' role may connect.
+    # Only the owner's superuser (by its system user) and the tests' roles may connect; one of
+    # them must give a password, made afresh for every cluster.
+    password=$(head -c 18 /dev/urandom | od -An -tx1 | tr -d ' \n')
     as_owner tee "$folder/data/pg_hba.conf" >/dev/null <<EOF
 local all $owner peer
+local all $password_role scram-sha-256
 local all $role trust
 EOF
     # Nothing here needs to survive a crash of the machine, so durability is traded for speed.
@@ -110,10 +115,14 @@ EOF
     as_owner "$bin/pg_ctl" -D "$folder/data" -l "$folder/server.log" -w -t 60 start >/dev/null ||
         { cat "$folder/server.log" >&2; return 1; }
     as_owner "$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$folder" -p "$port" -U "$owner" -d postgres \
-        -c "create role $role login createdb" -c "create database $database owner $role"
+        -c "create role $role login createdb" -c "create database $database owner $role" \
+        -c "create role $password_role login password '$password' in role $role"
 
     echo "KIVARO_TEST_PG_URI=postgresql://$role@/$database?host=$folder&port=$port" >>"$facts"
-    cat "$facts"
+    # For the tests of the password box only; the cluster and the password go with stop.
+    echo "KIVARO_TEST_PG_PASSWORD_ROLE=$password_role" >>"$facts"
+    echo "KIVARO_TEST_PG_PASSWORD=$password" >>"$facts"
+    grep -v PASSWORD= "$facts"
 }
 
 stop() {

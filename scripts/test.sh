@@ -19,7 +19,8 @@ trap 'cluster stop' EXIT
 trap 'exit 130' INT
 trap 'exit 143' TERM
 cluster start >/dev/null
-KIVARO_TEST_PG_URI=$(sed -n 's/^KIVARO_TEST_PG_URI=//p' "$folder/pg-cluster.env")
-export KIVARO_TEST_PG_URI
+for fact in KIVARO_TEST_PG_URI KIVARO_TEST_PG_PASSWORD_ROLE KIVARO_TEST_PG_PASSWORD; do
+    export "$fact=$(sed -n "s/^$fact=//p" "$folder/pg-cluster.env")"
+done
 cd "$folder"
 QT_QPA_PLATFORM=offscreen ctest --output-on-failure -j2 "$@"

@@ -18,6 +18,11 @@ QString upgradeQuestion(const QString& registerFile, int version)
 
 void openRegisterAtStartUp(TDM& dm, const TDM::SettingReader& readSetting)
 {
+    Connection::setPasswordPrompt([](const QString& registerName) {
+        return dialogs().askPassword(
+            QStringLiteral("The server of the register \"%1\" asks for a password:")
+                .arg(registerName));
+    });
     try {
         dm.OnCreate(readSetting);
     } catch (const OlderRegisterError& older) {

@@ -5,6 +5,8 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QFileDialog>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QUrl>
 
@@ -56,6 +58,14 @@ public:
     void openWithDesktop(const QString& path) override
     {
         QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    }
+
+    QString askPassword(const QString& text) override
+    {
+        bool given = false;
+        const QString password = QInputDialog::getText(
+            activeParent(), QApplication::applicationName(), text, QLineEdit::Password, {}, &given);
+        return given ? password : QString();
     }
 };
 

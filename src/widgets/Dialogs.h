@@ -27,6 +27,8 @@ public:
                                const QString& filter) = 0;
     // Hands a file to the desktop's associated program.
     virtual void openWithDesktop(const QString& path) = 0;
+    // Asks for a password, typed unseen; empty when cancelled. Nothing keeps it.
+    virtual QString askPassword(const QString& text) = 0;
 };
 
 Dialogs& dialogs();

@@ -1,6 +1,7 @@
 #include "Connection.h"
 #include "DatabaseError.h"
 #include "RegisterLocation.h"
+#include "Schema.h"
 #include "TestRegister.h"
 #include "uDataModule.h"
 
@@ -281,6 +282,8 @@ private Q_SLOTS:
     void refusalsSayWhatIsWrong_data();
     void refusalsSayWhatIsWrong();
     void databaseWithForeignTablesIsRefused();
+    void passwordIsAskedAndNeverKept_data();
+    void passwordIsAskedAndNeverKept();
 
 private:
     QString addressWith(const QString& userPart, const QString& database,
@@ -387,6 +390,71 @@ void ServerRegisterTest::databaseWithForeignTablesIsRefused()
         QVERIFY2(message.contains("table members is missing"), qPrintable(message));
     }
     QSqlDatabase::removeDatabase("admin");
+}
+
+void ServerRegisterTest::passwordIsAskedAndNeverKept_data()
+{
+    QTest::addColumn<bool>("prompt");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("said");
+    const QString right = qEnvironmentVariable("KIVARO_TEST_PG_PASSWORD");
+    QTest::newRow("right password") << true << right << QString();
+    QTest::newRow("wrong password")
+        << true << secret << "the server refused the password of user \"kivaro_password_test\"";
+    QTest::newRow("box cancelled")
+        << true << QString() << "the server asks for a password and none was found";
+    QTest::newRow("no box") << false << QString()
+                            << "the server asks for a password and none was found";
+}
+
+// The tests' password role gets in only with its password, which no libpq file here gives.
+void ServerRegisterTest::passwordIsAskedAndNeverKept()
+{
+    QFETCH(bool, prompt);
+    QFETCH(QString, typed);
+    QFETCH(QString, said);
+    if (qEnvironmentVariable("KIVARO_TEST_PG_PASSWORD").isEmpty())
+        QSKIP("the test server has no password role (scripts/pg-cluster.sh makes one)");
+    const QString schema = QStringLiteral("pw_%1").arg(QCoreApplication::applicationPid());
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "password-admin");
+        RegisterLocation(m_address).applyTo(admin);
+        QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
+        QSqlQuery(admin).exec("drop schema if exists " + schema + " cascade");
+        QVERIFY(QSqlQuery(admin).exec("create schema " + schema));
+        QVERIFY(QSqlQuery(admin).exec("set search_path = " + schema));
+        Schema::create(admin);
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase("password-admin");
+    const QString address =
+        addressWith(qEnvironmentVariable("KIVARO_TEST_PG_PASSWORD_ROLE"), m_uri.path().mid(1)) +
+        "&options=-csearch_path%3D" + schema;
+    QStringList asked;
+    if (prompt)
+        Connection::setPasswordPrompt([&](const QString& name) {
+            asked << name;
+            return typed;
+        });
+    QString message;
+    bool open = false;
+    bool passwordKept = true;
+    {
+        TDM dm;
+        try {
+            dm.OnCreate(TestRegister::settingsNaming(address));
+        } catch (const DatabaseError& e) {
+            message = e.message();
+        }
+        open = dm.isOpen();
+        passwordKept = !dm.FDConnection.database().password().isEmpty();
+    }
+    Connection::setPasswordPrompt({});
+    QCOMPARE(asked, prompt ? QStringList{address} : QStringList());
+    QCOMPARE(open, said.isEmpty());
+    QVERIFY(!passwordKept);
+    QVERIFY2(said.isEmpty() ? message.isEmpty() : message.contains(said), qPrintable(message));
+    QVERIFY2(typed.isEmpty() || !message.contains(typed), qPrintable(message));
 }
 
 // The checks of the address run everywhere; those against a server are one ctest of their own,

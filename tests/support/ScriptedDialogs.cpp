@@ -63,3 +63,9 @@ void ScriptedDialogs::openWithDesktop(const QString& path)
 {
     shown << Shown{QStringLiteral("open"), path};
 }
+
+QString ScriptedDialogs::askPassword(const QString& text)
+{
+    shown << Shown{QStringLiteral("password"), text};
+    return passwords.isEmpty() ? QString() : passwords.takeFirst();
+}

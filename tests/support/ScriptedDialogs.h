@@ -14,7 +14,7 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Shown
     {
-        QString kind; // inform, informOkCancel, confirm, error, chooseFile, open
+        QString kind; // inform, informOkCancel, confirm, error, chooseFile, open, password
         QString text;
     };
 
@@ -25,6 +25,7 @@ public:
     QList<bool> answers;     // for informOkCancel and confirm, in order
     QStringList chosenFiles; // for chooseFile, in order
     QStringList initialFolders;
+    QStringList passwords; // for askPassword, in order; none left answers "cancelled"
 
     QStringList texts() const;
     QStringList textsOf(const QString& kind) const;
@@ -37,6 +38,7 @@ public:
     QString chooseFile(QWidget* parent, const QString& initialFolder,
                        const QString& filter) override;
     void openWithDesktop(const QString& path) override;
+    QString askPassword(const QString& text) override;
 
 private:
     bool nextAnswer();

@@ -11,6 +11,8 @@
 #include "PrivateFiles.h"
 #include "RadioGroup.h"
 #include "RecordState.h"
+#include "RegisterList.h"
+#include "RegisterWatch.h"
 #include "RowReader.h"
 #include "StatementModel.h"
 #include "uDataModule.h"
@@ -22,6 +24,7 @@
 
 #include <limits>
 #include <optional>
+#include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -30,6 +33,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QRegularExpressionValidator>
+#include <QScopedValueRollback>
 #include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryFile>
@@ -250,6 +254,70 @@ void TfrmMainForm::OnCreate()
     }
     PrepareListBox(NameOrder);
     PrepareDocuments();
+    watch = new RegisterWatch(DM->FDConnection, this);
+    connect(watch, &RegisterWatch::changed, this, guarded(this, &TfrmMainForm::followOthers));
+}
+
+// Another user's change shows in the list, the card count and the documents without touching
+// what is typed, the member on view, the find box, or where the user is in the list. While a
+// message box or another window waits for an answer this window is in the middle of something,
+// so the change waits too.
+void TfrmMainForm::followOthers(const QStringList& tables)
+{
+    if (!isVisible())
+        return;
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this) {
+        watch->later(tables);
+        return;
+    }
+    try {
+        if (RegisterWatch::touches(tables, MemberTable)) {
+            const registers::ListPlace place = registers::ListPlace::of(*ui->LBMembers);
+            const QScopedValueRollback quiet(following, true);
+            fillMemberList(ListOrder);
+            place.restore(*ui->LBMembers);
+            reloadUneditedMember();
+        }
+        if (RegisterWatch::touches(tables, DocumentsTable))
+            reloadDocuments();
+    } catch (const DatabaseError&) {
+        // Nobody asked for this read: what is shown stays as it was, and the user's next action
+        // meets the failure and is told.
+        watch->readFailed(tables);
+    }
+}
+
+QStringList TfrmMainForm::memberBoxTexts() const
+{
+    QStringList texts;
+    for (const QWidget* panel : {ui->MemberPanel, ui->KivPanel})
+        for (const QLineEdit* box : panel->findChildren<QLineEdit*>())
+            texts << box->text();
+    return texts << ui->sDeleteReason->text();
+}
+
+// A shown member whom someone else changed is shown as the member is now, unless the user typed
+// in the boxes: then what was typed stays, and a Save says that the member was changed meanwhile.
+void TfrmMainForm::reloadUneditedMember()
+{
+    if (CurrentMemberID <= 0 || LoadedMember.isEmpty() || memberBoxTexts() != LoadedBoxTexts)
+        return;
+    const QVariantMap now = RecordState::read(*DM, MemberTable, MemberKey, CurrentMemberID);
+    if (!now.isEmpty() && now != LoadedMember)
+        GetRecord(CurrentMemberID);
+}
+
+// The chosen document stays chosen as far as it is still there.
+void TfrmMainForm::reloadDocuments()
+{
+    if (CurrentMemberID <= 0)
+        return;
+    const QModelIndex current = ui->rDBDocumentGrid->currentIndex();
+    readDocuments();
+    showDocuments();
+    if (current.isValid() && current.row() < documentsModel->rowCount())
+        ui->rDBDocumentGrid->setCurrentIndex(
+            documentsModel->index(current.row(), current.column()));
 }
 
 // Start-up already said why the register did not open; nothing here may invite a write on it.
@@ -316,15 +384,28 @@ QString memberListLine(bool marked, const QString& id, const QString& lastName,
 
 bool TfrmMainForm::PrepareListBox(const QString& OrderStr)
 {
+    try {
+        fillMemberList(OrderStr);
+    } catch (const DatabaseError& error) {
+        dialogs().inform(KivaroError +
+                         listKeptMessage(error.message(), QStringLiteral("member list")));
+        return false;
+    }
+    return true;
+}
+
+void TfrmMainForm::fillMemberList(const QString& order)
+{
     Statement& list = DM->FDGetMembers;
     QStringList lines;
     QStringList findKeys;
     int marked = 0;
-    try {
+    // Every row is read, and the reader done with, before the list changes.
+    {
         list.setSql(QStringLiteral("Select ID, LastName, FirstName, Year(JoinKiv) as YearJoin, "
                                    "cards, MemberNumber, Certificate, Town, Company from "
                                    "kivmaster ") +
-                    OrderStr);
+                    order);
         RowReader rows = list.read();
         const MemberListColumns c(rows);
         while (rows.next()) {
@@ -337,16 +418,12 @@ bool TfrmMainForm::PrepareListBox(const QString& OrderStr)
             findKeys << ListFind::keyOf({last, first, rows.text(c.number), rows.text(c.certificate),
                                          rows.text(c.town), rows.text(c.company)});
         }
-    } catch (const DatabaseError& error) {
-        dialogs().inform(KivaroError +
-                         listKeptMessage(error.message(), QStringLiteral("member list")));
-        return false;
     }
     ui->LBMembers->clear();
     ui->LBMembers->addItems(lines);
     finder->takeLines(std::move(lines), std::move(findKeys));
     ui->edtCardCount->setText(QString::number(marked));
-    return true;
+    ListOrder = order;
 }
 
 void TfrmMainForm::OnRGClick(int item)
@@ -358,6 +435,8 @@ void TfrmMainForm::OnRGClick(int item)
 
 void TfrmMainForm::OnMembersClick()
 {
+    if (following)
+        return;
     const std::optional<int> selected = selectedLineId(*ui->LBMembers);
     if (!selected)
         return;
@@ -407,6 +486,7 @@ void TfrmMainForm::GetRecord(int IDNumber)
         ui->sedtEmail->setText(text("EMailAddress"));
         ui->sEdtNotes->setText(text("GeneralNotes"));
         LoadedMember = RecordState::read(*DM, MemberTable, MemberKey, IDNumber);
+        LoadedBoxTexts = memberBoxTexts();
     }
     SetButtons(true);
 }
@@ -428,14 +508,25 @@ void TfrmMainForm::PrepareDocuments()
         ui->sLabelDocuments->setText(QStringLiteral("Documents Located: 0"));
         return;
     }
-    Statement& documents = DM->FDGetDocuments;
     try {
-        documents.setSql(QStringLiteral("Select * from Documents where ID = :Param1"));
-        documents.bindInteger(QStringLiteral("Param1"), CurrentMemberID);
-        documents.open();
+        readDocuments();
     } catch (const DatabaseError& error) {
         dialogs().inform(KivaroError + error.message());
     }
+    showDocuments();
+}
+
+void TfrmMainForm::readDocuments()
+{
+    Statement& documents = DM->FDGetDocuments;
+    documents.setSql(QStringLiteral("Select * from Documents where ID = :Param1"));
+    documents.bindInteger(QStringLiteral("Param1"), CurrentMemberID);
+    documents.open();
+}
+
+void TfrmMainForm::showDocuments()
+{
+    const Statement& documents = DM->FDGetDocuments;
     documentsModel->load(documents);
     ui->sLabelDocuments->setText(QStringLiteral("Documents Located: ") +
                                  QString::number(documents.recordCount()));

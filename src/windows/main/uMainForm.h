@@ -13,6 +13,7 @@ class QFileInfo;
 class QLabel;
 class QTemporaryFile;
 class QTimer;
+class RegisterWatch;
 class StatementModel;
 class Statement;
 
@@ -56,6 +57,14 @@ public:
 
 private:
     void OnCreate();
+    void fillMemberList(const QString& order);
+    void followOthers(const QStringList& tables);
+    void reloadUneditedMember();
+    void reloadDocuments();
+    // Reads the shown member's documents, throwing when they cannot be read.
+    void readDocuments();
+    void showDocuments();
+    QStringList memberBoxTexts() const;
     void OnRGClick(int item);
     void OnMembersClick();
     void OnTimer();
@@ -99,6 +108,13 @@ private:
     // The shown member's row as it was loaded: a Save or Delete checks that nobody changed it
     // since.
     QVariantMap LoadedMember;
+    // The boxes as the shown member filled them: anything else was typed.
+    QStringList LoadedBoxTexts;
+    // The order the list was last filled in, which a fill with other users' changes keeps.
+    QString ListOrder;
+    RegisterWatch* watch = nullptr;
+    // While the list follows other users, its selection is put back, not chosen.
+    bool following = false;
     QTimer* Timer1;
     QLabel* versionPanel;
     QLabel* clockPanel;

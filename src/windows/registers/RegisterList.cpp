@@ -1,9 +1,11 @@
 #include "RegisterList.h"
 
+#include "ListLine.h"
 #include "Statement.h"
 
 #include <QLineEdit>
 #include <QListWidget>
+#include <QScrollBar>
 
 namespace registers {
 
@@ -26,6 +28,45 @@ void fillBoxes(const Statement& row, std::initializer_list<BoxColumn> boxes)
 {
     for (const BoxColumn& pair : boxes)
         pair.box->setText(row.field(QLatin1String(pair.column)).asString());
+}
+
+QStringList textsOf(std::initializer_list<const QLineEdit*> boxes)
+{
+    QStringList texts;
+    for (const QLineEdit* box : boxes)
+        texts << box->text();
+    return texts;
+}
+
+namespace {
+QListWidgetItem* lineOf(const QListWidget& list, int id)
+{
+    for (int row = 0; row < list.count(); ++row)
+        if (listLineId(list.item(row)->text()) == id)
+            return list.item(row);
+    return nullptr;
+}
+} // namespace
+
+ListPlace ListPlace::of(const QListWidget& list)
+{
+    ListPlace place;
+    place.chosen = selectedLineId(list);
+    if (const QListWidgetItem* top = list.itemAt(0, 0))
+        place.top = listLineId(top->text());
+    place.scroll = list.verticalScrollBar()->value();
+    return place;
+}
+
+void ListPlace::restore(QListWidget& list) const
+{
+    if (chosen)
+        if (QListWidgetItem* line = lineOf(list, *chosen))
+            list.setCurrentItem(line);
+    if (QListWidgetItem* line = top ? lineOf(list, *top) : nullptr)
+        list.scrollToItem(line, QAbstractItemView::PositionAtTop);
+    else
+        list.verticalScrollBar()->setValue(scroll);
 }
 
 } // namespace registers

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <initializer_list>
+#include <optional>
 #include <QString>
 
 class QLineEdit;
@@ -31,5 +32,23 @@ struct BoxColumn
 
 // Fills each box from its column of the statement's current row, in text form.
 void fillBoxes(const Statement& row, std::initializer_list<BoxColumn> boxes);
+
+// What the boxes hold, to tell later whether the user typed in them since.
+QStringList textsOf(std::initializer_list<const QLineEdit*> boxes);
+
+// Where the user is in a list, by the records' identifiers: the chosen line and the line at the
+// top. A list filled again with other users' changes is put back there as far as those lines are
+// still shown.
+struct ListPlace
+{
+    static ListPlace of(const QListWidget& list);
+    // Selects the chosen line again (its selection signals do reach the window) and scrolls the
+    // top line back to the top.
+    void restore(QListWidget& list) const;
+
+    std::optional<int> chosen;
+    std::optional<int> top;
+    int scroll = 0;
+};
 
 } // namespace registers

@@ -7,11 +7,14 @@
 #include "Membership.h"
 #include "Printouts.h"
 #include "RegisterList.h"
+#include "RegisterWatch.h"
 #include "uDataModule.h"
 #include "uHistory.h"
 
 #include "ui_uDeletedMembers.h"
+#include <QApplication>
 #include <QLineEdit>
+#include <QScopedValueRollback>
 
 TfrmDeletions* frmDeletions = nullptr;
 
@@ -55,18 +58,58 @@ void TfrmDeletions::onCreate()
         PrepareListBox();
 }
 
+// The window made at start-up is never shown: only a shown window follows other users.
+void TfrmDeletions::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    if (watch || !DM || !DM->isOpen())
+        return;
+    watch = new RegisterWatch(DM->FDConnection, this);
+    connect(watch, &RegisterWatch::changed, this, guarded(this, &TfrmDeletions::followOthers));
+}
+
+void TfrmDeletions::fillList()
+{
+    registers::fillList(*ui->LBMembers, DM->FDDeletedMembers, ListSql,
+                        {"id", "Lastname", "Firstname"});
+}
+
 void TfrmDeletions::PrepareListBox()
 {
     try {
-        registers::fillList(*ui->LBMembers, DM->FDDeletedMembers, ListSql,
-                            {"id", "Lastname", "Firstname"});
+        fillList();
     } catch (const DatabaseError& error) {
         dialogs().inform(KivaroError + listKeptMessage(error.message(), QStringLiteral("list")));
     }
 }
 
+// Other users' removals and restorations show in the list while it is open, with the shown
+// member and the place in the list kept. While a message box waits for an answer the window is
+// in the middle of something, so the change waits too.
+void TfrmDeletions::followOthers(const QStringList& tables)
+{
+    if (!RegisterWatch::touches(tables, QStringLiteral("Deletions")) || !isVisible())
+        return;
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this) {
+        watch->later(tables);
+        return;
+    }
+    const registers::ListPlace place = registers::ListPlace::of(*ui->LBMembers);
+    const QScopedValueRollback quiet(following, true);
+    try {
+        fillList();
+        place.restore(*ui->LBMembers);
+    } catch (const DatabaseError&) {
+        // Nobody asked for this read: the list stays as it was, and the user's next action meets
+        // the failure and is told.
+        watch->readFailed(tables);
+    }
+}
+
 void TfrmDeletions::onNonMemberClick()
 {
+    if (following)
+        return;
     const std::optional<int> id = selectedLineId(*ui->LBMembers);
     if (!id)
         return;

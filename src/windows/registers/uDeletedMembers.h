@@ -2,6 +2,8 @@
 
 #include <QDialog>
 
+class RegisterWatch;
+
 namespace Ui {
 class TfrmDeletions;
 }
@@ -24,8 +26,13 @@ public:
     // Whether a member came back, so that the opener lists the members again.
     bool restoredAny() const { return RestoredAny; }
 
+protected:
+    void showEvent(QShowEvent* event) override;
+
 private:
     void onCreate();
+    void fillList();
+    void followOthers(const QStringList& tables);
     void onNonMemberClick();
     void BtnPrintClick();
     void BtnCloseClick();
@@ -36,6 +43,9 @@ private:
     Ui::TfrmDeletions* ui;
     int CurrentDeletionID = 0;
     bool RestoredAny = false;
+    RegisterWatch* watch = nullptr;
+    // While the list follows other users, its selection is put back, not chosen.
+    bool following = false;
 };
 
 // The archive window most recently created.

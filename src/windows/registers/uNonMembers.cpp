@@ -11,8 +11,12 @@
 #include "Printouts.h"
 #include "RecordState.h"
 #include "RegisterList.h"
+#include "RegisterWatch.h"
 #include "uDataModule.h"
 #include "ui_uNonMembers.h"
+
+#include <QApplication>
+#include <QScopedValueRollback>
 
 TfrmNonMembers* frmNonMembers = nullptr;
 
@@ -77,22 +81,29 @@ void TfrmNonMembers::setPictures()
 void TfrmNonMembers::oncreate()
 {
     PrepareListBox();
+    if (!DM || !DM->isOpen())
+        return;
+    watch = new RegisterWatch(DM->FDConnection, this);
+    connect(watch, &RegisterWatch::changed, this, guarded(this, &TfrmNonMembers::followOthers));
+}
+
+void TfrmNonMembers::fillList()
+{
+    Statement& list = DM->FDGetMembers;
+    QStringList lines = registers::fillList(*ui->LBMembers, list, ListSql, {"ID", "Last", "First"});
+    const auto text = [&list](const char* column) {
+        return list.field(QLatin1String(column)).asString();
+    };
+    QStringList findKeys;
+    for (list.first(); !list.eof(); list.next())
+        findKeys << ListFind::keyOf({text("Last"), text("First"), text("Town"), text("Company")});
+    finder->takeLines(std::move(lines), std::move(findKeys));
 }
 
 bool TfrmNonMembers::PrepareListBox()
 {
     try {
-        Statement& list = DM->FDGetMembers;
-        QStringList lines =
-            registers::fillList(*ui->LBMembers, list, ListSql, {"ID", "Last", "First"});
-        const auto text = [&list](const char* column) {
-            return list.field(QLatin1String(column)).asString();
-        };
-        QStringList findKeys;
-        for (list.first(); !list.eof(); list.next())
-            findKeys << ListFind::keyOf(
-                {text("Last"), text("First"), text("Town"), text("Company")});
-        finder->takeLines(std::move(lines), std::move(findKeys));
+        fillList();
     } catch (const DatabaseError& error) {
         dialogs().inform(SystemError + listKeptMessage(error.message(), QStringLiteral("list")));
         return false;
@@ -100,8 +111,51 @@ bool TfrmNonMembers::PrepareListBox()
     return true;
 }
 
+// Another user's change shows in the list without touching what is typed, the row on view, the
+// find box, or where the user is in the list. While a message box waits for an answer the window
+// is in the middle of something, so the change waits too.
+void TfrmNonMembers::followOthers(const QStringList& tables)
+{
+    if (!RegisterWatch::touches(tables, Table) || !isVisible())
+        return;
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this) {
+        watch->later(tables);
+        return;
+    }
+    const registers::ListPlace place = registers::ListPlace::of(*ui->LBMembers);
+    const QScopedValueRollback quiet(following, true);
+    try {
+        fillList();
+        place.restore(*ui->LBMembers);
+        reloadUneditedRow();
+    } catch (const DatabaseError&) {
+        // Nobody asked for this read: the list stays as it was, and the user's next action meets
+        // the failure and is told.
+        watch->readFailed(tables);
+    }
+}
+
+QStringList TfrmNonMembers::boxTexts() const
+{
+    return registers::textsOf({ui->sedtLastName, ui->sedtFirstName, ui->sedtAddress, ui->sEdtTown,
+                               ui->sedtState, ui->sedtZipCode, ui->sEdtCompany});
+}
+
+// A shown row that someone else changed is shown as it is now, unless the user typed in it: then
+// what was typed stays, and a Save says that the row was changed meanwhile.
+void TfrmNonMembers::reloadUneditedRow()
+{
+    if (CurrentNonMemberID <= 0 || LoadedNonMember.isEmpty() || boxTexts() != LoadedBoxTexts)
+        return;
+    const QVariantMap now = RecordState::read(*DM, Table, Key, CurrentNonMemberID);
+    if (!now.isEmpty() && now != LoadedNonMember)
+        GetRecord(CurrentNonMemberID);
+}
+
 void TfrmNonMembers::onNonMemberClick()
 {
+    if (following)
+        return;
     const std::optional<int> id = selectedLineId(*ui->LBMembers);
     if (!id)
         return;
@@ -127,6 +181,7 @@ void TfrmNonMembers::GetRecord(int IDNumber)
                                      {ui->sedtZipCode, "Zip"},
                                      {ui->sEdtCompany, "Company"}});
         LoadedNonMember = RecordState::read(*DM, Table, Key, IDNumber);
+        LoadedBoxTexts = boxTexts();
     }
     SetButtons(true);
 }

@@ -4,6 +4,7 @@
 #include <QVariantMap>
 
 class ListFind;
+class RegisterWatch;
 class Statement;
 
 namespace Ui {
@@ -35,6 +36,10 @@ public:
 
 private:
     void oncreate();
+    void fillList();
+    void followOthers(const QStringList& tables);
+    void reloadUneditedRow();
+    QStringList boxTexts() const;
     void onNonMemberClick();
     void BtnAddClick();
     void BtnSaveClick();
@@ -53,7 +58,12 @@ private:
     int CurrentNonMemberID = 0;
     // The shown row as it was loaded: a Save checks that nobody changed it since.
     QVariantMap LoadedNonMember;
+    // The boxes as the shown row filled them: anything else was typed.
+    QStringList LoadedBoxTexts;
     int JoinedMemberID = 0;
+    RegisterWatch* watch = nullptr;
+    // While the list follows other users, its selection is put back, not chosen.
+    bool following = false;
 };
 
 // The open non-members window, if any.
