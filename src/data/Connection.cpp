@@ -67,12 +67,39 @@ Connection::Connection() : m_name(nextConnectionName()) {}
 
 Connection::~Connection()
 {
-    {
-        QSqlDatabase db = QSqlDatabase::database(m_name, false);
-        if (db.isOpen())
-            db.close();
-    }
+    close();
     QSqlDatabase::removeDatabase(m_name);
+}
+
+void Connection::close()
+{
+    forgetPrepared();
+    QSqlDatabase db = QSqlDatabase::database(m_name, false);
+    if (db.isOpen())
+        db.close();
+}
+
+void Connection::forgetPrepared()
+{
+    m_prepared.clear();
+}
+
+std::optional<QSqlQuery> Connection::takePrepared(const QString& text)
+{
+    if (!m_prepared.contains(text))
+        return std::nullopt;
+    return m_prepared.take(text);
+}
+
+void Connection::keepPrepared(const QString& text, QSqlQuery query)
+{
+    // A program runs a few dozen texts; more means texts made up on the fly, not worth keeping.
+    constexpr size_t mostKept = 64;
+    if (!isServer() || m_lost || !isConnected())
+        return;
+    if (size_t(m_prepared.size()) >= mostKept)
+        m_prepared.clear();
+    m_prepared.insert(text, std::move(query));
 }
 
 QString Connection::messageOf(const QSqlError& error)
@@ -152,14 +179,12 @@ void Connection::setDatabase(const QString& path)
     if (path == m_path)
         return;
     if (QSqlDatabase::contains(m_name)) {
-        {
-            QSqlDatabase db = QSqlDatabase::database(m_name, false);
-            db.close();
-        }
+        close();
         QSqlDatabase::removeDatabase(m_name);
     }
     m_path = path;
     m_serverUser.clear();
+    m_serverSchema.clear();
     m_lost = false;
 }
 
@@ -311,8 +336,10 @@ void Connection::openServer(const RegisterLocation& location)
         firstValue(
             db, QStringLiteral("select set_config('lock_timeout', '%1', false)").arg(lockWaitMs));
         problem = serverProblem(db, location);
-        if (problem.isEmpty())
+        if (problem.isEmpty()) {
             m_serverUser = firstValue(db, QStringLiteral("select current_user"));
+            m_serverSchema = firstValue(db, QStringLiteral("select current_schema()"));
+        }
     } catch (const DatabaseError& e) {
         problem = e.message();
     }
@@ -340,7 +367,7 @@ void Connection::reconnectIfLost()
         return;
     m_lost = false;
     m_writing = false;
-    database().close();
+    close();
     connect();
 }
 

@@ -3,7 +3,10 @@
 #include "DatabaseError.h"
 
 #include <functional>
+#include <optional>
+#include <QHash>
 #include <QSqlDatabase>
+#include <QSqlQuery>
 #include <QString>
 
 class QSqlError;
@@ -46,9 +49,17 @@ public:
     bool isServer() const;
     // Who writes on a server register: the database user; empty for a register file.
     const QString& serverUser() const { return m_serverUser; }
+    // The schema that holds the register on a server; empty for a register file.
+    const QString& serverSchema() const { return m_serverSchema; }
     // After a failure that found the server's connection gone: connects again (throwing the
     // refusal when the server is still away).
     void reconnectIfLost();
+
+    // On a server a statement's text is prepared once and kept for its next run, which is then one
+    // round trip instead of three. A prepared query is lent out while in use, never shared;
+    // keeping is for a server connection only and ends when the connection closes.
+    std::optional<QSqlQuery> takePrepared(const QString& text);
+    void keepPrepared(const QString& text, QSqlQuery query);
 
     // Asked for the password when a server wants one that libpq's own files and environment do
     // not give; returns it, or empty for none. The password is used once and never kept.
@@ -65,6 +76,8 @@ private:
     void openServer(const RegisterLocation& location);
     bool openServerDatabase(QSqlDatabase& db, const RegisterLocation& location);
     void noteLostConnection(const QString& driverText);
+    void forgetPrepared();
+    void close();
     void refuseForeignSchema();
     bool fileIsGone() const;
     void openAccess();
@@ -73,5 +86,7 @@ private:
     QString m_path;
     bool m_writing = false; // within a transaction: whatever fails, nothing was saved
     QString m_serverUser;
+    QString m_serverSchema;
     bool m_lost = false;
+    QHash<QString, QSqlQuery> m_prepared;
 };

@@ -35,6 +35,12 @@ QVariantMap readRow(TDM& dm, const QString& sql, qint64 id)
     Statement query(dm.FDConnection, sql);
     query.bindInteger(QStringLiteral("Param1"), id);
     query.open();
+    return ofCurrentRow(query);
+}
+} // namespace
+
+QVariantMap ofCurrentRow(const Statement& query)
+{
     QVariantMap row;
     if (query.eof())
         return row;
@@ -42,7 +48,6 @@ QVariantMap readRow(TDM& dm, const QString& sql, qint64 id)
         row.insert(column, query.field(column).value());
     return row;
 }
-} // namespace
 
 QVariantMap read(TDM& dm, const QString& table, const QString& keyColumn, qint64 id)
 {

@@ -89,7 +89,9 @@ void RegisterWatch::announced(const QString& name, QSqlDriver::NotificationSourc
 {
     if (name != ServerSchema::Channel || source == QSqlDriver::SelfSource)
         return;
-    note({payload.toString()});
+    const QString schema = payload.toString().section(u'.', 0, 0);
+    if (schema == m_connection.serverSchema())
+        note({payload.toString().section(u'.', 1)});
 }
 
 void RegisterWatch::note(const QStringList& tables)

@@ -34,8 +34,8 @@ void RowReader::Finalize::operator()(sqlite3_stmt* statement) const
     sqlite3_finalize(statement);
 }
 
-RowReader::RowReader(Connection& connection, QSqlQuery query)
-    : m_connection(connection), m_query(std::move(query))
+RowReader::RowReader(Connection& connection, QSqlQuery query, QString keepAs)
+    : m_connection(connection), m_query(std::move(query)), m_keepAs(std::move(keepAs))
 {
     const QSqlRecord record = m_query->record();
     const bool lowerCased = connection.isServer();
@@ -183,7 +183,16 @@ bool RowReader::next()
     Connection::endWait();
     if (m_query->lastError().isValid())
         throw m_connection.failure(m_query->lastError(), Connection::Access::Read);
+    m_readToEnd = true;
     return false;
+}
+
+RowReader::~RowReader()
+{
+    if (m_keepAs.isEmpty() || !m_readToEnd || !m_query)
+        return;
+    m_query->finish();
+    m_connection.keepPrepared(m_keepAs, std::move(*m_query));
 }
 
 QVariant RowReader::value(int column) const

@@ -17,8 +17,9 @@ struct sqlite3_stmt;
 class RowReader
 {
 public:
-    // Rows read through Qt's driver, for any backend.
-    RowReader(Connection& connection, QSqlQuery query);
+    // Rows read through Qt's driver, for any backend. A query prepared for a server is given back
+    // to the connection under keepAs once every row was read, for the next run of its text.
+    RowReader(Connection& connection, QSqlQuery query, QString keepAs = {});
     // Rows stepped straight from SQLite on the connection's own handle, each value given as Qt's
     // SQLite driver gives it, without the driver's cost per value. The values are bound by
     // parameter name, without regard to case; each must be one that bindsLikeDriver accepts.
@@ -26,6 +27,7 @@ public:
     RowReader(Connection& connection, sqlite3* db, const QString& sql,
               const QMap<QString, QVariant>& values, Connection::Access access);
     RowReader(RowReader&&) = default;
+    ~RowReader();
 
     // Whether a value bound straight into SQLite is stored exactly as Qt's driver would store it.
     static bool bindsLikeDriver(const QVariant& value);
@@ -67,4 +69,6 @@ private:
     bool m_rowAhead = false;
     bool m_onRow = false;
     QStringList m_columns;
+    QString m_keepAs;
+    bool m_readToEnd = false;
 };

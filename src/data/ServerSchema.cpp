@@ -270,7 +270,8 @@ QStringList createStatements()
     // Every other copy of the program listening hears which table changed once the write commits.
     statements << QStringLiteral(
                       "CREATE FUNCTION %1() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN PERFORM "
-                      "pg_notify('%2', TG_TABLE_NAME); RETURN NULL; END$$")
+                      "pg_notify('%2', TG_TABLE_SCHEMA || '.' || TG_TABLE_NAME); RETURN NULL; "
+                      "END$$")
                       .arg(Announcer, Channel);
     for (const Schema::Table& table : Schema::tables())
         statements << QStringLiteral("CREATE TRIGGER %1 AFTER INSERT OR UPDATE OR DELETE OR "

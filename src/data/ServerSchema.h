@@ -10,8 +10,8 @@ class QSqlDatabase;
 // with the change history kept append-only by triggers and every write announced on a channel.
 namespace ServerSchema {
 
-// The notification channel every write of a register table is announced on, with the table's
-// name as its payload.
+// The notification channel every write of a register table is announced on, with "schema.table"
+// as its payload: a channel is heard across a database, which may hold several registers.
 inline const QString Channel = QStringLiteral("kivaro_register");
 
 // Every statement that makes the register in an empty database, at the current version; the

@@ -123,13 +123,17 @@ bool readsStraightFromSqlite(const QSqlDatabase& db, const QMap<QString, QVarian
 QSqlQuery Statement::run()
 {
     QSqlDatabase db = openDatabase(m_connection);
-    QSqlQuery query(db);
-    query.setForwardOnly(true);
+    m_runText = SqlDialect::adapt(m_sql, db.driverName());
     const Connection::Access access = accessOf(m_sql);
-    const bool prepared = query.prepare(SqlDialect::adapt(m_sql, db.driverName()));
-    Connection::endWait();
-    if (!prepared)
-        throw m_connection.failure(query.lastError(), access);
+    std::optional<QSqlQuery> kept = m_connection.takePrepared(m_runText);
+    QSqlQuery query = kept ? std::move(*kept) : QSqlQuery(db);
+    if (!kept) {
+        query.setForwardOnly(true);
+        const bool prepared = query.prepare(m_runText);
+        Connection::endWait();
+        if (!prepared)
+            throw m_connection.failure(query.lastError(), access);
+    }
     for (const QString& name : std::as_const(m_parameterNames)) {
         if (!m_values.contains(name))
             throw DatabaseError(QStringLiteral("Parameter '%1' has no value").arg(name));
@@ -161,8 +165,10 @@ RowReader Statement::read()
 {
     close();
     QSqlDatabase db = openDatabase(m_connection);
-    if (!readsStraightFromSqlite(db, m_values))
-        return RowReader(m_connection, run());
+    if (!readsStraightFromSqlite(db, m_values)) {
+        QSqlQuery query = run();
+        return RowReader(m_connection, std::move(query), m_runText);
+    }
     return RowReader(m_connection, sqliteHandle(db), SqlDialect::adapt(m_sql, db.driverName()),
                      m_values, accessOf(m_sql));
 }
@@ -184,14 +190,16 @@ void Statement::execute()
         // QPSQL would ask the server for lastval(), whose failure aborts the transaction; a
         // server's inserts return their keys instead.
         m_lastInsertId = m_connection.isServer() ? 0 : query.lastInsertId().toLongLong();
-        return;
+    } else {
+        // An insert that returns its keys (on a server): a row per row written.
+        m_rowsAffected = 0;
+        m_lastInsertId = 0;
+        while (query.next())
+            if (m_rowsAffected++ == 0)
+                m_lastInsertId = query.value(0).toLongLong();
     }
-    // An insert that returns its keys (on a server): a row per row written.
-    m_rowsAffected = 0;
-    m_lastInsertId = 0;
-    while (query.next())
-        if (m_rowsAffected++ == 0)
-            m_lastInsertId = query.value(0).toLongLong();
+    query.finish();
+    m_connection.keepPrepared(m_runText, std::move(query));
 }
 
 void Statement::next()

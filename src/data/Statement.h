@@ -79,6 +79,7 @@ private:
     QVector<QVector<QVariant>> m_rows;
     qsizetype m_current = 0;
     bool m_open = false;
+    QString m_runText; // the text last run, as fitted to the backend
     int m_rowsAffected = 0;
     qint64 m_lastInsertId = 0;
 };

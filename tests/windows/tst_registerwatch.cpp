@@ -1,3 +1,4 @@
+#include "DatabaseError.h"
 #include "ErrorHandler.h"
 #include "MainFormFixture.h"
 #include "RegisterWatch.h"
@@ -296,11 +297,14 @@ void RegisterWatchTest::serverIsFollowedAgainAfterReconnecting()
     if (!TestRegister::onServer())
         QSKIP("a register file has no subscription to lose");
     FollowingFixture f;
-    {
-        QSqlDatabase db = DM->FDConnection.database();
-        db.close();
-    }
-    DM->FDConnection.connect();
+    // The server ends the program's session; the next statement finds it gone and the one after
+    // connects again.
+    Statement probe(DM->FDConnection, QStringLiteral("select pg_backend_pid() as Pid"));
+    probe.open();
+    f.reg.exec(QStringLiteral("select pg_terminate_backend(%1)")
+                   .arg(probe.field(QStringLiteral("Pid")).asInteger()));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, probe.open());
+    probe.open();
     f.reg.exec(
         QStringLiteral("INSERT INTO KivMaster (LastName, FirstName) VALUES ('Baker', 'Bea')"));
     QTRY_COMPARE_WITH_TIMEOUT(lastNames(f.lines()),

@@ -440,12 +440,29 @@ void TfrmMainForm::OnMembersClick()
     const std::optional<int> selected = selectedLineId(*ui->LBMembers);
     if (!selected)
         return;
+    try {
+        GetRecord(*selected);
+    } catch (...) {
+        pointListAtMemberOnView();
+        throw;
+    }
     CurrentMemberID = *selected;
     setPanelsEnabled(true);
-    GetRecord(CurrentMemberID);
     PrepareDocuments();
     SetButtons(true);
     ui->sedtLastName->setFocus();
+}
+
+// A member that could not be read is not on view: the list's highlight goes back to the one that
+// is, with what was typed for that one.
+void TfrmMainForm::pointListAtMemberOnView()
+{
+    const QScopedValueRollback quiet(following, true);
+    registers::ListPlace place = registers::ListPlace::of(*ui->LBMembers);
+    place.chosen = CurrentMemberID ? std::optional<int>(CurrentMemberID) : std::nullopt;
+    if (!place.chosen)
+        ui->LBMembers->setCurrentRow(-1);
+    place.restore(*ui->LBMembers);
 }
 
 void TfrmMainForm::GetRecord(int IDNumber)
@@ -485,7 +502,7 @@ void TfrmMainForm::GetRecord(int IDNumber)
         ui->sedtKivTelephone->setText(text("Phone"));
         ui->sedtEmail->setText(text("EMailAddress"));
         ui->sEdtNotes->setText(text("GeneralNotes"));
-        LoadedMember = RecordState::read(*DM, MemberTable, MemberKey, IDNumber);
+        LoadedMember = RecordState::ofCurrentRow(query);
         LoadedBoxTexts = memberBoxTexts();
     }
     SetButtons(true);

@@ -35,6 +35,7 @@ public:
     // list stays as it was, the user is told, and the result is false.
     bool PrepareListBox(const QString& OrderStr);
     void GetRecord(int IDNumber);
+    void pointListAtMemberOnView();
     void SetButtons(bool Flag);
     void PrepareDocuments();
     // False, with everything left as it was, when the list could not be read again.
