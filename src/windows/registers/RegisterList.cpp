@@ -1,4 +1,8 @@
 #include "RegisterList.h"
+#include "DatabaseError.h"
+#include "RegisterWatch.h"
+#include <QApplication>
+#include <QScopedValueRollback>
 
 #include "ListLine.h"
 #include "Statement.h"
@@ -67,6 +71,23 @@ void ListPlace::restore(QListWidget& list) const
         list.scrollToItem(line, QAbstractItemView::PositionAtTop);
     else
         list.verticalScrollBar()->setValue(scroll);
+}
+
+void followOthers(QWidget& window, QListWidget& list, RegisterWatch& watch,
+                  const QStringList& tables, bool& quiet, const std::function<void()>& refill)
+{
+    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != &window) {
+        watch.later(tables);
+        return;
+    }
+    const ListPlace place = ListPlace::of(list);
+    const QScopedValueRollback quieted(quiet, true);
+    try {
+        refill();
+        place.restore(list);
+    } catch (const DatabaseError&) {
+        watch.readFailed(tables);
+    }
 }
 
 } // namespace registers

@@ -1,10 +1,13 @@
 #pragma once
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <QString>
 
 class QLineEdit;
+class QWidget;
+class RegisterWatch;
 class QListWidget;
 class Statement;
 
@@ -50,5 +53,12 @@ struct ListPlace
     std::optional<int> top;
     int scroll = 0;
 };
+
+// Fills a side register's list again with another user's change, the user's place in it kept,
+// the selection signals quiet meanwhile. While a message box of another window waits for an
+// answer the window is in the middle of something, so the change waits too. A failed read is
+// nobody's request: the list stays as it was and the user's next action meets the failure.
+void followOthers(QWidget& window, QListWidget& list, RegisterWatch& watch,
+                  const QStringList& tables, bool& quiet, const std::function<void()>& refill);
 
 } // namespace registers

@@ -12,9 +12,7 @@
 #include "uHistory.h"
 
 #include "ui_uDeletedMembers.h"
-#include <QApplication>
 #include <QLineEdit>
-#include <QScopedValueRollback>
 
 TfrmDeletions* frmDeletions = nullptr;
 
@@ -90,20 +88,7 @@ void TfrmDeletions::followOthers(const QStringList& tables)
 {
     if (!RegisterWatch::touches(tables, QStringLiteral("Deletions")) || !isVisible())
         return;
-    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this) {
-        watch->later(tables);
-        return;
-    }
-    const registers::ListPlace place = registers::ListPlace::of(*ui->LBMembers);
-    const QScopedValueRollback quiet(following, true);
-    try {
-        fillList();
-        place.restore(*ui->LBMembers);
-    } catch (const DatabaseError&) {
-        // Nobody asked for this read: the list stays as it was, and the user's next action meets
-        // the failure and is told.
-        watch->readFailed(tables);
-    }
+    registers::followOthers(*this, *ui->LBMembers, *watch, tables, following, [&] { fillList(); });
 }
 
 void TfrmDeletions::onNonMemberClick()

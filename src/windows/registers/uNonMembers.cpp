@@ -15,9 +15,6 @@
 #include "uDataModule.h"
 #include "ui_uNonMembers.h"
 
-#include <QApplication>
-#include <QScopedValueRollback>
-
 TfrmNonMembers* frmNonMembers = nullptr;
 
 namespace {
@@ -118,21 +115,10 @@ void TfrmNonMembers::followOthers(const QStringList& tables)
 {
     if (!RegisterWatch::touches(tables, Table) || !isVisible())
         return;
-    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this) {
-        watch->later(tables);
-        return;
-    }
-    const registers::ListPlace place = registers::ListPlace::of(*ui->LBMembers);
-    const QScopedValueRollback quiet(following, true);
-    try {
+    registers::followOthers(*this, *ui->LBMembers, *watch, tables, following, [&] {
         fillList();
-        place.restore(*ui->LBMembers);
         reloadUneditedRow();
-    } catch (const DatabaseError&) {
-        // Nobody asked for this read: the list stays as it was, and the user's next action meets
-        // the failure and is told.
-        watch->readFailed(tables);
-    }
+    });
 }
 
 QStringList TfrmNonMembers::boxTexts() const
