@@ -1,5 +1,7 @@
 #include "RegisterOpening.h"
 
+#include "RegisterLocation.h"
+
 #include "Backups.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
@@ -7,11 +9,18 @@
 #include <QDir>
 
 namespace {
-QString upgradeQuestion(const QString& registerFile, int version)
+QString upgradeQuestion(const QString& dataPath, int version)
 {
+    const RegisterLocation location(dataPath);
+    if (location.isServer())
+        return QStringLiteral("The register %1 was made by an older Kivaro (version %2). Upgrade "
+                              "it now? The server does it in one transaction: should anything "
+                              "fail, nothing changes.")
+            .arg(location.displayName())
+            .arg(version);
     return QStringLiteral("The register %1 was made by an older Kivaro (version %2). Upgrade it "
                           "now? A checked backup is made first.")
-        .arg(QDir::toNativeSeparators(registerFile))
+        .arg(QDir::toNativeSeparators(dataPath))
         .arg(version);
 }
 } // namespace

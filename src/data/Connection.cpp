@@ -271,6 +271,15 @@ QString serverProblem(QSqlDatabase& db, const RegisterLocation& location)
         return QStringLiteral("the database holds no Kivaro register; make one with: "
                               "kivaro-admin init --server %1")
             .arg(location.displayName());
+    const int version = Schema::versionOf(db);
+    if (version >= 0 && version < Schema::CurrentVersion &&
+        Schema::deviationsFromItsVersion(db).isEmpty())
+        throw OlderRegisterError(
+            QStringLiteral("The register database \"%1\" was made by an older Kivaro (schema "
+                           "version %2) and must be upgraded before it opens")
+                .arg(location.displayName())
+                .arg(version),
+            version);
     const QStringList deviations = Schema::deviationsOf(db);
     if (!deviations.isEmpty())
         return QStringLiteral("it is not as Kivaro made it and was not opened: it holds %1")
@@ -340,6 +349,9 @@ void Connection::openServer(const RegisterLocation& location)
             m_serverUser = firstValue(db, QStringLiteral("select current_user"));
             m_serverSchema = firstValue(db, QStringLiteral("select current_schema()"));
         }
+    } catch (const OlderRegisterError&) {
+        db.close();
+        throw;
     } catch (const DatabaseError& e) {
         problem = e.message();
     }

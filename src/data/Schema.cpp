@@ -4,7 +4,6 @@
 #include "DatabaseError.h"
 #include "ServerSchema.h"
 
-#include <algorithm>
 #include <QFileInfo>
 #include <QMap>
 #include <QScopeGuard>
@@ -88,6 +87,26 @@ std::vector<Table> buildTables()
         {QStringLiteral("Documents"),
          {id("DocumentID"), integer("ID"), text("Document_Name", 255)}},
     };
+}
+
+std::vector<Table> buildDuesTables()
+{
+    return {
+        {QStringLiteral("DuesPayments"),
+         {id("PaymentID"), integer("MemberID"), integer("DuesYear"), integer("AmountCents"),
+          date("PaidOn"), text("Method", 8), text("CheckNumber", 20), text("Note", 255)}},
+        {QStringLiteral("DuesRates"), {id("RateID"), integer("DuesYear"), integer("AmountCents")}},
+        {QStringLiteral("DuesFreeStatuses"), {id("StatusID"), text("Status", 12)}},
+    };
+}
+
+const Table* knownTable(const QString& name)
+{
+    for (const std::vector<Table>* list : {&tables(), &duesTables()})
+        for (const Table& t : *list)
+            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+                return &t;
+    return nullptr;
 }
 
 QString quoted(const QString& name)
@@ -285,15 +304,10 @@ QStringList deviationsOf(QSqlDatabase& db)
             deviations << QStringLiteral("%1 in place of the table %2")
                               .arg(describe(object), expected->name);
         } else if (expected->sql != object.sql) {
-            deviations << (expected->type == QLatin1String("table") &&
-                                   tables().end() !=
-                                       std::find_if(tables().begin(), tables().end(),
-                                                    [&](const Table& t) {
-                                                        return t.name.compare(
-                                                                   expected->name,
-                                                                   Qt::CaseInsensitive) == 0;
-                                                    })
-                               ? tableDifference(db, table(expected->name))
+            const Table* known =
+                expected->type == QLatin1String("table") ? knownTable(expected->name) : nullptr;
+            deviations << (known
+                               ? tableDifference(db, *known)
                                : QStringLiteral("%1 differs from Kivaro's").arg(describe(object)));
         }
     }
@@ -319,11 +333,16 @@ const std::vector<Table>& tables()
     return all;
 }
 
+const std::vector<Table>& duesTables()
+{
+    static const std::vector<Table> all = buildDuesTables();
+    return all;
+}
+
 const Table& table(const QString& name)
 {
-    for (const Table& t : tables())
-        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-            return t;
+    if (const Table* known = knownTable(name))
+        return *known;
     throw DatabaseError(QStringLiteral("No table named %1").arg(name));
 }
 
@@ -401,6 +420,51 @@ QStringList upgradeStatements(int fromVersion)
                            "BEGIN SELECT RAISE(ABORT, 'The change history is only ever added to'); "
                            "END"),
         };
+    case 1:
+        return {
+            QStringLiteral(
+                "CREATE TABLE \"DuesPayments\" (\n"
+                "  \"PaymentID\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                "  \"MemberID\" INTEGER NOT NULL CONSTRAINT \"MemberID is not a member\" CHECK "
+                "(typeof(\"MemberID\") = 'integer' AND \"MemberID\" > 0),\n"
+                "  \"DuesYear\" INTEGER NOT NULL CONSTRAINT \"DuesYear is not a year from 1900\" "
+                "CHECK (typeof(\"DuesYear\") = 'integer' AND \"DuesYear\" BETWEEN 1900 AND "
+                "9999),\n"
+                "  \"AmountCents\" INTEGER NOT NULL CONSTRAINT \"AmountCents is not above zero\" "
+                "CHECK (typeof(\"AmountCents\") = 'integer' AND \"AmountCents\" > 0),\n"
+                "  \"PaidOn\" TEXT NOT NULL CONSTRAINT \"PaidOn is not a date\" CHECK (\"PaidOn\" "
+                "GLOB "
+                "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'),\n"
+                "  \"Method\" TEXT NOT NULL CONSTRAINT \"Method is not check, cash or transfer\" "
+                "CHECK (\"Method\" IN ('check', 'cash', 'transfer')),\n"
+                "  \"CheckNumber\" TEXT COLLATE NOCASE CONSTRAINT \"CheckNumber longer than 20 "
+                "characters\" CHECK (length(\"CheckNumber\") <= 20),\n"
+                "  \"Note\" TEXT COLLATE NOCASE CONSTRAINT \"Note longer than 255 characters\" "
+                "CHECK (length(\"Note\") <= 255)\n"
+                ")"),
+            // A member's years and the arrears read payments by member and year; the receipts
+            // list by date.
+            QStringLiteral("CREATE INDEX \"DuesPaymentsOfMember\" ON \"DuesPayments\" "
+                           "(\"MemberID\", \"DuesYear\")"),
+            QStringLiteral("CREATE INDEX \"DuesPaymentsByDate\" ON \"DuesPayments\" (\"PaidOn\")"),
+            QStringLiteral(
+                "CREATE TABLE \"DuesRates\" (\n"
+                "  \"RateID\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                "  \"DuesYear\" INTEGER NOT NULL UNIQUE CONSTRAINT \"DuesYear is not a year from "
+                "1900\" CHECK (typeof(\"DuesYear\") = 'integer' AND \"DuesYear\" BETWEEN 1900 "
+                "AND 9999),\n"
+                "  \"AmountCents\" INTEGER NOT NULL CONSTRAINT \"AmountCents is not above zero\" "
+                "CHECK (typeof(\"AmountCents\") = 'integer' AND \"AmountCents\" > 0)\n"
+                ")"),
+            QStringLiteral(
+                "CREATE TABLE \"DuesFreeStatuses\" (\n"
+                "  \"StatusID\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                "  \"Status\" TEXT NOT NULL UNIQUE COLLATE NOCASE CONSTRAINT \"Status longer than "
+                "12 characters\" CHECK (length(\"Status\") <= 12)\n"
+                ")"),
+            QStringLiteral("INSERT INTO \"DuesFreeStatuses\" (\"Status\") VALUES ('Life'), "
+                           "('Exempt')"),
+        };
     default:
         return {};
     }
@@ -419,11 +483,21 @@ void upgrade(const QString& path)
     db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=2000"));
     if (!QFileInfo(path).isFile() || !db.open())
         throw DatabaseError(QStringLiteral("Cannot open the register database \"%1\"").arg(path));
-    const QStringList deviations = deviationsOf(db);
+    upgrade(db);
+}
+
+QStringList deviationsFromItsVersion(QSqlDatabase& db)
+{
+    return isServer(db) ? ServerSchema::deviationsFromItsVersion(db) : deviationsOf(db);
+}
+
+void upgrade(QSqlDatabase& db)
+{
+    const QStringList deviations = deviationsFromItsVersion(db);
     if (!deviations.isEmpty())
         throw DatabaseError(QStringLiteral("The register database \"%1\" is not as Kivaro made "
                                            "it and was not upgraded: it holds %2")
-                                .arg(path, deviations.first()));
+                                .arg(db.databaseName(), deviations.first()));
     const int version = versionOf(db);
     if (version >= CurrentVersion || holdsNothing(db))
         return;
@@ -431,9 +505,13 @@ void upgrade(const QString& path)
         throw DatabaseError(Connection::messageOf(db.lastError()));
     try {
         QStringList statements;
-        for (int from = version; from < CurrentVersion; ++from)
-            statements << upgradeStatements(from);
-        statements << QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion);
+        if (isServer(db)) {
+            statements = ServerSchema::upgradeStatements(version);
+        } else {
+            for (int from = version; from < CurrentVersion; ++from)
+                statements << upgradeStatements(from);
+            statements << QStringLiteral("PRAGMA user_version = %1").arg(CurrentVersion);
+        }
         execAll(db, statements);
         if (!db.commit())
             throw DatabaseError(Connection::messageOf(db.lastError()));

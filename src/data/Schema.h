@@ -36,6 +36,9 @@ struct Table
 
 // In the order the program opens them at start-up.
 const std::vector<Table>& tables();
+// The dues ledger (from version 2): payments, yearly rates, and the statuses that owe no dues.
+const std::vector<Table>& duesTables();
+// One of the six or of the ledger's tables.
 const Table& table(const QString& name);
 
 // A register kept on a PostgreSQL server rather than in a file.
@@ -48,8 +51,8 @@ void create(QSqlDatabase& db);
 
 // The schema's version, kept in the file (PRAGMA user_version). Version 0 is the first register:
 // the six tables. Version 1 adds the change history (table History, only ever appended to) and
-// an index of the documents by member.
-constexpr int CurrentVersion = 1;
+// an index of the documents by member. Version 2 adds the dues ledger.
+constexpr int CurrentVersion = 2;
 int versionOf(QSqlDatabase& db);
 // True for a database without any table: a register still to be created.
 bool holdsNothing(QSqlDatabase& db);
@@ -58,6 +61,8 @@ QStringList upgradeStatements(int fromVersion);
 // Brings the database at path up to the current version in one transaction, after checking that
 // it is exactly a register of its older version. Throws DatabaseError; then nothing has changed.
 void upgrade(const QString& path);
+// The same on an open database of either kind (a file's or a server's).
+void upgrade(QSqlDatabase& db);
 
 // Where the database's schema is not exactly the one create() makes (or, for a register of an
 // older version, the one that version had): a missing or altered table,
@@ -66,5 +71,8 @@ void upgrade(const QString& path);
 // holds nothing yet (a register still to be created). Throws DatabaseError when the schema cannot
 // be read. A version newer than this program's is itself a deviation, named as such.
 QStringList deviationsOf(QSqlDatabase& db);
+// The same, where a register of an older version counts as sound when it is exactly as that
+// version made it (on a file deviationsOf measures it so already): what an upgrade requires.
+QStringList deviationsFromItsVersion(QSqlDatabase& db);
 
 } // namespace Schema

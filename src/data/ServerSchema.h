@@ -17,15 +17,23 @@ inline const QString Channel = QStringLiteral("kivaro_register");
 // Every statement that makes the register in an empty database, at the current version; the
 // caller holds the transaction.
 QStringList createStatements();
+// The statements that bring a register of the given older version (the first on a server is 1) up
+// to the current one, its version comment included; the caller holds the transaction.
+QStringList upgradeStatements(int fromVersion);
 // The statements that take away what createStatements() made, in an order that needs no cascade:
 // should anything of anyone else's depend on the register, the server refuses and nothing goes.
 QStringList dropStatements();
-// The tables a register holds on the server, as the server names them.
+// The tables a register of the current version holds on the server, as the server names them.
 QStringList registerTables();
 bool holdsNothing(QSqlDatabase& db);
 // The version kept on the member table; -1 when it carries none.
 int versionOf(QSqlDatabase& db);
-// As Schema::deviationsOf: everything in the database's schema that Kivaro did not make.
+// As Schema::deviationsOf: everything in the database's schema that Kivaro did not make. A
+// register of an older version is itself a deviation, named as one to be upgraded, so that
+// nothing opens it as it is.
 QStringList deviationsOf(QSqlDatabase& db);
+// The same measured against the schema of the version the register carries: empty for a register
+// exactly as that version made it, which an upgrade may then bring up.
+QStringList deviationsFromItsVersion(QSqlDatabase& db);
 
 } // namespace ServerSchema

@@ -1,6 +1,8 @@
 #include "ReportCommand.h"
 
 #include "DatabaseError.h"
+#include "Dues.h"
+#include "DuesPrintouts.h"
 #include "LabelPrint.h"
 #include "PrintoutCatalogue.h"
 #include "uDataModule.h"
@@ -12,6 +14,8 @@
 namespace {
 const QString companyReport = QStringLiteral("frxRptCompanies");
 const QString labelsReport = QStringLiteral("frxRptLabels");
+const QString arrearsReport = QStringLiteral("DuesArrears");
+const QString receivedReport = QStringLiteral("DuesReceived");
 
 struct WhomName
 {
@@ -117,9 +121,51 @@ void selectRows(TDM& dm, const ReportRequest& request)
     }
 }
 
+QStringList reportNames()
+{
+    return printoutNames() + duesPrintoutNames();
+}
+
+// What the dues options ask for, each read as the ledger reads what is typed; throws
+// Dues::DuesError naming a value it refuses.
+DuesPrintout duesPrintoutOf(const ReportRequest& request)
+{
+    DuesPrintout printout{request.name, 0, {}, {}};
+    if (request.year)
+        printout.year = Dues::parseYear(*request.year);
+    if (request.from)
+        printout.from = Dues::parseDate(*request.from);
+    if (request.to)
+        printout.to = Dues::parseDate(*request.to);
+    return printout;
+}
+
+QString duesUsageProblemOf(const ReportRequest& request)
+{
+    const bool forArrears = request.name == arrearsReport;
+    const bool forReceived = request.name == receivedReport;
+    if (forArrears != request.year.has_value())
+        return QStringLiteral("report: --year YEAR goes with %1, and only with it")
+            .arg(arrearsReport);
+    if (forReceived != request.from.has_value() || forReceived != request.to.has_value())
+        return QStringLiteral("report: --from DATE and --to DATE go with %1, and only with it")
+            .arg(receivedReport);
+    try {
+        const DuesPrintout printout = duesPrintoutOf(request);
+        if (forReceived && printout.to < printout.from)
+            return QStringLiteral("report: --to %1 is before --from %2")
+                .arg(*request.to, *request.from);
+    } catch (const Dues::DuesError& e) {
+        return QStringLiteral("report: ") + e.message();
+    }
+    return {};
+}
+
 // Returns the number of pages written.
 int writtenPdf(TDM& dm, const ReportRequest& request)
 {
+    if (duesPrintoutNames().contains(request.name))
+        return writeDuesPrintoutPdf(dm, duesPrintoutOf(request), request.output);
     if (request.name != labelsReport) {
         selectRows(dm, request);
         return writePrintoutPdf(dm, request.name, request.output);
@@ -133,9 +179,11 @@ int writtenPdf(TDM& dm, const ReportRequest& request)
 
 QString usageProblemOf(const ReportRequest& request)
 {
-    if (!printoutNames().contains(request.name))
+    if (!reportNames().contains(request.name))
         return QStringLiteral("report: unknown report \"%1\"; the reports are %2")
-            .arg(request.name, printoutNames().join(QStringLiteral(", ")));
+            .arg(request.name, reportNames().join(QStringLiteral(", ")));
+    if (const QString problem = duesUsageProblemOf(request); !problem.isEmpty())
+        return problem;
     const bool labelOptions = request.stock || request.start || request.whom;
     if (labelOptions && request.name != labelsReport)
         return QStringLiteral("report: --stock, --start and --whom go with %1, and only with it")

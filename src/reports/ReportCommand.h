@@ -19,6 +19,10 @@ struct ReportRequest
     std::optional<QString> stock;
     std::optional<QString> start;
     std::optional<QString> whom;
+    // For the dues printouts, as typed: the year of DuesArrears, the days of DuesReceived.
+    std::optional<QString> year;
+    std::optional<QString> from;
+    std::optional<QString> to;
 };
 
 // What makes the request impossible before anything is read; empty when there is nothing.

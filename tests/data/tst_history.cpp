@@ -15,7 +15,8 @@ namespace {
 // A register as the first version of the program made it: the six tables, version 0.
 void makeVersionZero(const TestRegister& reg)
 {
-    reg.exec(QStringLiteral("DROP TABLE History"));
+    for (const char* table : {"DuesPayments", "DuesRates", "DuesFreeStatuses", "History"})
+        reg.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
     reg.exec(QStringLiteral("DROP INDEX DocumentsOfMember"));
     reg.exec(QStringLiteral("PRAGMA user_version = 0"));
 }

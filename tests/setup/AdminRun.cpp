@@ -136,6 +136,15 @@ QMap<QString, QList<QVariantMap>> registerContents(const QString& databasePath)
     return contents;
 }
 
+QMap<QString, QList<QVariantMap>> duesContents(const QString& databasePath)
+{
+    QMap<QString, QList<QVariantMap>> contents;
+    RegisterReader reader(databasePath);
+    for (const Schema::Table& table : Schema::duesTables())
+        contents[table.name] = rowsOf(reader, table);
+    return contents;
+}
+
 QList<QVariantMap> tableContents(const QString& databasePath, const Schema::Table& table)
 {
     RegisterReader reader(databasePath);
@@ -146,6 +155,7 @@ QMap<QString, qint64> lastNumbersGiven(const QString& databasePath)
 {
     RegisterReader reader(databasePath);
     std::vector<Schema::Table> tables = Schema::tables();
+    tables.insert(tables.end(), Schema::duesTables().begin(), Schema::duesTables().end());
     tables.push_back(historyTable());
     QMap<QString, qint64> numbers;
     for (const Schema::Table& table : tables) {

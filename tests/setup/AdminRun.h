@@ -27,9 +27,12 @@ struct Table;
 // each value in the file's form (dates as ISO text, amounts as numbers, texts as texts), so that
 // registers of both kinds compare.
 QMap<QString, QList<QVariantMap>> registerContents(const QString& databasePath);
+// The same for the dues ledger's tables, of a register that has them.
+QMap<QString, QList<QVariantMap>> duesContents(const QString& databasePath);
 // The same for one table, the change history included.
 QList<QVariantMap> tableContents(const QString& databasePath, const Schema::Table& table);
-// The last number each table's key was given (six tables and the history), by table name.
+// The last number each table's key was given (six tables, the dues ledger's and the history), by
+// table name.
 QMap<QString, qint64> lastNumbersGiven(const QString& databasePath);
 
 // Files and folders under a folder, relative to it, sorted: what a command left behind.

@@ -38,6 +38,14 @@ void fill(const TestRegister& reg)
                {{QStringLiteral("Lastname"), QStringLiteral("Fenwick")},
                 {QStringLiteral("DateDeleted"), QStringLiteral("2021-03-08T14:20:00")}});
     reg.insert(QStringLiteral("NonMembers"), {{QStringLiteral("Last"), QStringLiteral("Ashford")}});
+    reg.insert(QStringLiteral("DuesRates"),
+               {{QStringLiteral("DuesYear"), 2025}, {QStringLiteral("AmountCents"), 2500}});
+    reg.insert(QStringLiteral("DuesPayments"),
+               {{QStringLiteral("MemberID"), 1},
+                {QStringLiteral("DuesYear"), 2025},
+                {QStringLiteral("AmountCents"), 2500},
+                {QStringLiteral("PaidOn"), QStringLiteral("2025-03-04T00:00:00")},
+                {QStringLiteral("Method"), QStringLiteral("cash")}});
     reg.exec(QStringLiteral("COMMIT"));
     const QString document = reg.documentsPath() + QStringLiteral("/card.pdf");
     writeFile(document, "the scanned card");
@@ -175,6 +183,8 @@ void AdminBackupTest::backupAndRestoreGiveBackTheSameRegister()
     reg.writeSettings();
     fill(reg);
     const auto original = registerContents(reg.databasePath());
+    const auto originalDues = duesContents(reg.databasePath());
+    QCOMPARE(originalDues.value(QStringLiteral("DuesPayments")).size(), 1);
 
     const AdminRun backup = runAdminWith({QStringLiteral("backup")});
     QCOMPARE(backup.code, 0);
@@ -185,11 +195,13 @@ void AdminBackupTest::backupAndRestoreGiveBackTheSameRegister()
              (QStringList{QStringLiteral("Documents"), QStringLiteral("Documents/card.pdf"),
                           QStringLiteral("Kivaro.sqlite")}));
     QCOMPARE(registerContents(folder + QStringLiteral("/Kivaro.sqlite")), original);
+    QCOMPARE(duesContents(folder + QStringLiteral("/Kivaro.sqlite")), originalDues);
 
     // The day after: a member removed, one changed, one added, the document file lost.
     reg.exec(QStringLiteral("delete from KivMaster where ID = 3"));
     reg.exec(QStringLiteral("update KivMaster set LastName = 'Changed' where ID = 4"));
     reg.addMember(QStringLiteral("Added"), QStringLiteral("After"));
+    reg.exec(QStringLiteral("delete from DuesPayments"));
     QFile::remove(reg.documentsPath() + QStringLiteral("/card.pdf"));
     const auto changed = registerContents(reg.databasePath());
 
@@ -198,6 +210,7 @@ void AdminBackupTest::backupAndRestoreGiveBackTheSameRegister()
     QCOMPARE(restore.code, 0);
     QVERIFY2(restore.err.isEmpty(), qPrintable(restore.err));
     QCOMPARE(registerContents(reg.databasePath()), original);
+    QCOMPARE(duesContents(reg.databasePath()), originalDues);
     QCOMPARE(reg.scalar(QStringLiteral("select LastName from KivMaster where ID = 4")).toString(),
              QStringLiteral("Member3"));
     QCOMPARE(QFileInfo::exists(reg.documentsPath() + QStringLiteral("/card.pdf")), fromFolder);

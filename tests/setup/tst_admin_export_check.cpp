@@ -135,6 +135,8 @@ void AdminExportCheckTest::exportedRowReadsBackExactly()
     QStringList expectedFiles;
     for (const Schema::Table& table : Schema::tables())
         expectedFiles << table.name + QStringLiteral(".csv");
+    for (const Schema::Table& table : Schema::duesTables())
+        expectedFiles << table.name + QStringLiteral(".csv");
     expectedFiles << QStringLiteral("History.csv");
     expectedFiles.sort();
     QCOMPARE(entriesUnder(folder), expectedFiles);
@@ -189,7 +191,7 @@ void AdminExportCheckTest::exportReplacesFilesOnlyWhenForced()
     const AdminRun forced =
         runAdminWith({QStringLiteral("export-csv"), QStringLiteral("--force"), dir.path()});
     QCOMPARE(forced.code, 0);
-    QCOMPARE(entriesUnder(dir.path()).size(), 7);
+    QCOMPARE(entriesUnder(dir.path()).size(), 10);
     QVERIFY(readFile(dir.filePath(QStringLiteral("Documents.csv")))
                 .startsWith("\xEF\xBB\xBF"
                             "DocumentID,ID,Document_Name\r\n"));

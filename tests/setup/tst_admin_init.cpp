@@ -198,7 +198,9 @@ void AdminInitTest::everyCommandHasHelp()
     for (const AdminCommand& command : adminCommands()) {
         QVERIFY2(overview.out.contains(QStringLiteral("  ") + command.name),
                  qPrintable(command.name));
-        const AdminRun help = runAdminWith({command.name, QStringLiteral("--help")});
+        // A command of two words ("dues pay") is typed as two arguments.
+        const AdminRun help = runAdminWith(command.name.split(QLatin1Char(' ')) +
+                                           QStringList{QStringLiteral("--help")});
         QCOMPARE(help.code, 0);
         QVERIFY2(help.out.startsWith(QStringLiteral("Usage: kivaro-admin ") + command.name),
                  qPrintable(help.out));

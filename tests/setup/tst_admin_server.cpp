@@ -116,6 +116,21 @@ void fill(const TestRegister& reg)
                 {QStringLiteral("Document_Name"), QStringLiteral("/docs/card.pdf")}});
     reg.exec(QStringLiteral("insert into noshow (Last, First) values ('Quill', 'Ann')"));
     reg.exec(QStringLiteral("insert into members (LastName) values ('Vale')"));
+    // The ledger: a payment of the removed member stays; a status added and taken away again.
+    reg.insert(QStringLiteral("DuesRates"),
+               {{QStringLiteral("DuesYear"), 2025}, {QStringLiteral("AmountCents"), 2550}});
+    for (int member : {2, 5})
+        reg.insert(QStringLiteral("DuesPayments"),
+                   {{QStringLiteral("MemberID"), member},
+                    {QStringLiteral("DuesYear"), 2025},
+                    {QStringLiteral("AmountCents"), 2550},
+                    {QStringLiteral("PaidOn"), QStringLiteral("2025-03-04T00:00:00")},
+                    {QStringLiteral("Method"), QStringLiteral("check")},
+                    {QStringLiteral("CheckNumber"), QStringLiteral("0107")},
+                    {QStringLiteral("Note"), QStringLiteral("at the meeting, \"paid\"")}});
+    reg.insert(QStringLiteral("DuesFreeStatuses"),
+               {{QStringLiteral("Status"), QStringLiteral("Honorary")}});
+    reg.exec(QStringLiteral("delete from DuesFreeStatuses where Status = 'Honorary'"));
     for (const char* column : {"LastName", "Certificate"})
         reg.exec(QStringLiteral("insert into History (ChangedAt, ChangedBy, TableName, RecordID, "
                                 "Action, ColumnName, Before, After) values ('2024-05-06T07:08:09', "
@@ -141,11 +156,13 @@ struct Snapshot
     QMap<QString, QList<QVariantMap>> tables;
     QList<QVariantMap> history;
     QMap<QString, qint64> counters;
+    QMap<QString, QList<QVariantMap>> dues;
 };
 
 Snapshot snapshotOf(const QString& place)
 {
-    return {registerContents(place), tableContents(place, historyTable()), lastNumbersGiven(place)};
+    return {registerContents(place), tableContents(place, historyTable()), lastNumbersGiven(place),
+            duesContents(place)};
 }
 
 QString setting(const QString& name)
@@ -191,6 +208,8 @@ void AdminServerTest::copyThereAndBackKeepsEveryRowNumberAndCounter()
     const Snapshot original = snapshotOf(reg.databasePath());
     QCOMPARE(original.counters.value(QStringLiteral("KivMaster")), 5);
     QCOMPARE(original.tables.value(QStringLiteral("KivMaster")).size(), 4);
+    QCOMPARE(original.dues.value(QStringLiteral("DuesPayments")).size(), 2);
+    QCOMPARE(original.counters.value(QStringLiteral("DuesFreeStatuses")), 3);
 
     const NewPlace there(!TestRegister::onServer());
     const AdminRun up = runAdminWith({QStringLiteral("copy"), reg.databasePath(), there.path()});
@@ -211,6 +230,7 @@ void AdminServerTest::copyThereAndBackKeepsEveryRowNumberAndCounter()
         QCOMPARE(copy.tables, original.tables);
         QCOMPARE(copy.history, original.history);
         QCOMPARE(copy.counters, original.counters);
+        QCOMPARE(copy.dues, original.dues);
     }
     // The removed member's number is never given again, on either kind.
     QCOMPARE(addMemberThroughProgram(there.path()), 6);

@@ -6,6 +6,7 @@
 #include "CsvExport.h"
 #include "DatabaseError.h"
 #include "DemoRegister.h"
+#include "DuesCommands.h"
 #include "HistoryCsv.h"
 #include "NewRegister.h"
 #include "OwnerOnly.h"
@@ -170,7 +171,10 @@ int runUpgrade(const CommandLine&, QTextStream& out, QTextStream&)
             << ", the current one; nothing was changed.\n";
         return 0;
     }
-    printBackup(out, report.backup);
+    if (report.backup.folder.isEmpty())
+        out << "The upgrade on the server is one transaction: should it fail, nothing changes.\n";
+    else
+        printBackup(out, report.backup);
     out << "Upgraded the register " << settings.DataPath << " from version " << report.fromVersion
         << " to version " << Schema::CurrentVersion << ".\n";
     return 0;
@@ -326,6 +330,9 @@ int runReport(const CommandLine& line, QTextStream& out, QTextStream&)
     request.stock = optional("stock");
     request.start = optional("start");
     request.whom = optional("whom");
+    request.year = optional("year");
+    request.from = optional("from");
+    request.to = optional("to");
     if (const QString problem = usageProblemOf(request); !problem.isEmpty())
         throw UsageError(problem);
     try {
@@ -334,6 +341,16 @@ int runReport(const CommandLine& line, QTextStream& out, QTextStream&)
         throw CommandError(e.problems().join(QStringLiteral("; ")));
     }
     return 0;
+}
+
+std::vector<AdminCommand> buildCommands();
+
+std::vector<AdminCommand> allCommands()
+{
+    std::vector<AdminCommand> commands = buildCommands();
+    for (AdminCommand& command : duesCommands())
+        commands.push_back(std::move(command));
+    return commands;
 }
 
 std::vector<AdminCommand> buildCommands()
@@ -529,7 +546,8 @@ std::vector<AdminCommand> buildCommands()
          QStringLiteral("Write one printout of the register to a PDF file."),
          QStringLiteral("NAME is the printout's layout: frxReportData, frxLastNameReport, "
                         "frxRptCompanies (with --company), frxRptLabels, frxRpt20192025, "
-                        "frxRPT20262032, frxDuplicates, frxNonMembers or frxDeleted.\n"
+                        "frxRPT20262032, frxDuplicates, frxNonMembers, frxDeleted, DuesArrears "
+                        "(with --year) or DuesReceived (with --from and --to).\n"
                         "The labels print on the stock last chosen in Kivaro (kivaro-30 when none "
                         "was) unless --stock names another: kivaro-30 (Kivaro sheet, 30 labels), "
                         "letter-30 (US Letter, 30 labels 2 5/8 x 1 in), a4-21 (A4, 21 labels "
@@ -554,16 +572,40 @@ std::vector<AdminCommand> buildCommands()
                              QStringLiteral("frxRptLabels: all (the default), marked (the "
                                             "card-marked members) or company (one company, "
                                             "with --company)."),
-                             QStringLiteral("WHO"))},
+                             QStringLiteral("WHO")),
+          QCommandLineOption(QStringLiteral("year"),
+                             QStringLiteral("DuesArrears: who owes for any year up to and "
+                                            "including YEAR."),
+                             QStringLiteral("YEAR")),
+          QCommandLineOption(QStringLiteral("from"),
+                             QStringLiteral("DuesReceived: the first day of the payments "
+                                            "(YYYY-MM-DD)."),
+                             QStringLiteral("DATE")),
+          QCommandLineOption(QStringLiteral("to"),
+                             QStringLiteral("DuesReceived: the last day of the payments "
+                                            "(YYYY-MM-DD)."),
+                             QStringLiteral("DATE"))},
          runReport},
     };
 }
 
-const AdminCommand& commandNamed(const QString& name)
+// A command of two words ("dues pay") is named by the first two arguments.
+const AdminCommand& commandNamed(const QString& name, const QString& second)
 {
+    const QString twoWords = name + QLatin1Char(' ') + second;
     for (const AdminCommand& command : adminCommands())
+        if (command.name == twoWords)
+            return command;
+    QStringList following;
+    for (const AdminCommand& command : adminCommands()) {
         if (command.name == name)
             return command;
+        if (command.name.startsWith(name + QLatin1Char(' ')))
+            following << command.name.section(QLatin1Char(' '), 1);
+    }
+    if (!following.isEmpty())
+        throw UsageError(QStringLiteral("%1 needs one of %2 (see %3 --help)")
+                             .arg(name, following.join(QStringLiteral(", ")), programName));
     throw UsageError(
         QStringLiteral("unknown command \"%1\" (see %2 --help)").arg(name, programName));
 }
@@ -648,8 +690,8 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         out << overview();
         return 0;
     }
-    const AdminCommand& command = commandNamed(first);
-    const CommandLine line(command, arguments.mid(1));
+    const AdminCommand& command = commandNamed(first, arguments.value(1));
+    const CommandLine line(command, arguments.mid(int(command.name.count(QLatin1Char(' '))) + 1));
     if (line.helpWanted()) {
         out << helpOf(command);
         return 0;
@@ -660,7 +702,7 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
 
 const std::vector<AdminCommand>& adminCommands()
 {
-    static const std::vector<AdminCommand> commands = buildCommands();
+    static const std::vector<AdminCommand> commands = allCommands();
     return commands;
 }
 

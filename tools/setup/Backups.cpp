@@ -451,6 +451,26 @@ RestoreReport restoreOnServer(const TPermissions& settings, const QString& backu
     return report;
 }
 
+// The server's own transaction keeps the register as it was should any statement fail; the
+// backup made first is a file of the current version, which an older register cannot be copied
+// into, so none is made.
+UpgradeReport upgradeServerRegister(const TPermissions& settings)
+{
+    ServerDatabase server(settings.DataPath);
+    QSqlDatabase& db = server.database();
+    if (const QStringList foreign = Schema::deviationsFromItsVersion(db); !foreign.isEmpty())
+        throw CommandError(QStringLiteral("The register %1 is not as Kivaro made it (%2); nothing "
+                                          "was changed")
+                               .arg(server.shownName(), foreign.join(QStringLiteral("; "))));
+    UpgradeReport report;
+    report.fromVersion = Schema::versionOf(db);
+    if (report.fromVersion == Schema::CurrentVersion)
+        return report;
+    Schema::upgrade(db);
+    report.upgraded = true;
+    return report;
+}
+
 BackupReport backupFileRegister(const TPermissions& settings)
 {
     const QString registerFile = sqliteRegisterFile(settings);
@@ -505,13 +525,8 @@ RestoreReport restoreRegister(const TPermissions& settings, const QString& backu
 
 UpgradeReport upgradeRegister(const TPermissions& settings)
 {
-    if (onServer(settings)) {
-        // A register is made on a server at this version only; opening it checks exactly that.
-        Connection server;
-        server.setDatabase(settings.DataPath);
-        server.connect();
-        return {};
-    }
+    if (onServer(settings))
+        return upgradeServerRegister(settings);
     const QString registerFile = sqliteRegisterFile(settings);
     if (const QString problem = registerFileProblem(registerFile); !problem.isEmpty())
         throw CommandError(problem);

@@ -49,11 +49,12 @@ struct UpgradeReport
 {
     int fromVersion = Schema::CurrentVersion;
     bool upgraded = false; // false: the register was of the current version already
-    BackupReport backup;   // made before the upgrade
+    BackupReport backup;   // made before the upgrade of a file; none on a server (folder empty)
 };
 
 // Brings the register named by the settings up to the current version: first a checked backup,
-// exactly as backupRegister makes it, then the upgrade in one transaction. A register of the
+// exactly as backupRegister makes it, then the upgrade in one transaction. A register on a server
+// is upgraded in one transaction of the server's, without a backup first. A register of the
 // current version is left as it is; one of a newer version, or not exactly a register of its own
 // older version, is refused before anything is written. Throws CommandError or DatabaseError;
 // then the register is as it was (a backup already written stays).

@@ -29,10 +29,14 @@ QString selectSql(const Schema::Table& listed, const HistoryFilter& filter, cons
     for (const Schema::Column& column : listed.columns)
         columns << columnInFileForm(column.name, column.kind == Schema::Kind::DateTime, driver);
     QStringList conditions;
-    // A member's documents are entered under the member's identifier.
+    // A member's documents are entered under the member's identifier, her dues payments under
+    // their own, with the member in their MemberID.
     if (filter.member)
-        conditions << QStringLiteral("TableName IN ('KivMaster', 'Documents') AND RecordID = "
-                                     ":member");
+        conditions << QStringLiteral(
+            "(TableName IN ('KivMaster', 'Documents') AND RecordID = :member OR TableName = "
+            "'DuesPayments' AND RecordID IN (SELECT RecordID FROM History WHERE TableName = "
+            "'DuesPayments' AND ColumnName = 'MemberID' AND (Before = :memberValue OR After = "
+            ":memberValue)))");
     // Stored as ISO local date and time, which sorts as text.
     if (filter.since)
         conditions << QStringLiteral("ChangedAt >= :since");
@@ -50,8 +54,13 @@ QString historyCsv(const TPermissions& settings, const HistoryFilter& filter, Cs
     connection.connect();
     const Schema::Table listed = listedTable();
     Statement statement(connection, selectSql(listed, filter, connection.database().driverName()));
-    if (filter.member)
+    if (filter.member) {
         statement.bindInteger(QStringLiteral("member"), *filter.member);
+        // The history keeps a value as the type it had on a file, as its text on a server.
+        statement.bindValue(QStringLiteral("memberValue"),
+                            connection.isServer() ? QVariant(QString::number(*filter.member))
+                                                  : QVariant(*filter.member));
+    }
     if (filter.since)
         statement.bindText(QStringLiteral("since"), filter.since->toString(Qt::ISODate));
     RowReader rows = statement.read();

@@ -97,7 +97,7 @@ QStringList serverDamage(const QString& address, int& version)
             return {
                 QStringLiteral("The database %1 holds no Kivaro register").arg(server.shownName())};
         version = Schema::versionOf(db);
-        const QStringList deviations = Schema::deviationsOf(db);
+        const QStringList deviations = Schema::deviationsFromItsVersion(db);
         if (version > Schema::CurrentVersion)
             return deviations;
         QStringList foreign;
@@ -105,7 +105,8 @@ QStringList serverDamage(const QString& address, int& version)
             foreign << QStringLiteral("Not as Kivaro makes it: %1").arg(deviation);
         if (!foreign.isEmpty())
             return foreign;
-        openAsTheProgramDoes(address);
+        if (version == Schema::CurrentVersion)
+            openAsTheProgramDoes(address);
         return {};
     } catch (const DatabaseError& e) {
         return {e.message()};
@@ -194,6 +195,8 @@ void openAsTheProgramDoes(const QString& databaseFile)
     connection.setDatabase(databaseFile);
     connection.connect();
     for (const Schema::Table& table : Schema::tables())
+        TableObject(connection, table.name).open();
+    for (const Schema::Table& table : Schema::duesTables())
         TableObject(connection, table.name).open();
 }
 

@@ -21,10 +21,11 @@
 #include <QSqlQuery>
 
 namespace {
-// The six tables, then the change history.
+// The six tables, the dues ledger, then the change history.
 std::vector<Schema::Table> copiedTables()
 {
     std::vector<Schema::Table> all = Schema::tables();
+    all.insert(all.end(), Schema::duesTables().begin(), Schema::duesTables().end());
     all.push_back(historyTable());
     return all;
 }
@@ -147,6 +148,9 @@ int rowCount(QSqlDatabase& db, const Schema::Table& table)
 
 RowCounts copyRows(QSqlDatabase& from, QSqlDatabase& to)
 {
+    // A new register lists the statuses that owe no dues of its own accord; the source's list
+    // takes their place.
+    run(to, QStringLiteral("DELETE FROM %1").arg(named(to, QStringLiteral("DuesFreeStatuses"))));
     RowCounts counts;
     for (const Schema::Table& table : copiedTables()) {
         const int copied = copyTable(from, to, table);

@@ -15,8 +15,10 @@
 #include "RegisterWatch.h"
 #include "RowReader.h"
 #include "StatementModel.h"
+#include "uCollectDues.h"
 #include "uDataModule.h"
 #include "uDeletedMembers.h"
+#include "uDues.h"
 #include "uHistory.h"
 #include "ui_uMainForm.h"
 #include "uLib.h"
@@ -212,6 +214,9 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
     ui->BtnHistory->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
     connect(ui->BtnHistory, &QPushButton::clicked, this,
             guarded(this, &TfrmMainForm::BtnHistoryClick));
+    connect(ui->BtnDues, &QPushButton::clicked, this, guarded(this, &TfrmMainForm::BtnDuesClick));
+    connect(ui->BtnCollectDues, &QPushButton::clicked, this,
+            guarded(this, &TfrmMainForm::BtnCollectDuesClick));
     connect(ui->rDBDocumentGrid, &QTableView::doubleClicked, this,
             guarded(this, &TfrmMainForm::OnDblClick));
     connect(Timer1, &QTimer::timeout, this, guarded(this, &TfrmMainForm::OnTimer));
@@ -237,7 +242,8 @@ void TfrmMainForm::setPictures()
     const std::pair<QPushButton*, int> small[] = {
         {ui->BtnAddDocument, 2}, {ui->BtnRemoveDocument, 1}, {ui->BtnDuplicates, 0},
         {ui->Btn11990, 0},       {ui->BtnNonMembers, 0},     {ui->BtnAllNames, 0},
-        {ui->BtnCancelNames, 0}, {ui->ViewDeleteButton, 0},  {ui->BtnHistory, 0}};
+        {ui->BtnCancelNames, 0}, {ui->ViewDeleteButton, 0},  {ui->BtnHistory, 0},
+        {ui->BtnDues, 0},        {ui->BtnCollectDues, 0}};
     for (const auto& [button, picture] : small)
         button->setIcon(Look::smallPicture(picture));
 }
@@ -323,9 +329,9 @@ void TfrmMainForm::reloadDocuments()
 // Start-up already said why the register did not open; nothing here may invite a write on it.
 void TfrmMainForm::showNoRegister()
 {
-    for (QPushButton* button :
-         {ui->BtnAdd, ui->BtnSave, ui->BtnCancel, ui->BtnDelete, ui->BtnAddDocument,
-          ui->BtnRemoveDocument, ui->BtnAllNames, ui->BtnCancelNames, ui->BtnNonMembers})
+    for (QPushButton* button : {ui->BtnAdd, ui->BtnSave, ui->BtnCancel, ui->BtnDelete,
+                                ui->BtnAddDocument, ui->BtnRemoveDocument, ui->BtnAllNames,
+                                ui->BtnCancelNames, ui->BtnNonMembers, ui->BtnCollectDues})
         button->setEnabled(false);
     versionPanel->setText(versionPanel->text() + QStringLiteral(" - No register is open"));
 }
@@ -517,6 +523,7 @@ void TfrmMainForm::SetButtons(bool Flag)
     ui->BtnAddDocument->setEnabled(Flag);
     ui->BtnRemoveDocument->setEnabled(Flag);
     ui->BtnHistory->setEnabled(Flag && CurrentMemberID > 0);
+    ui->BtnDues->setEnabled(Flag && CurrentMemberID > 0);
 }
 
 void TfrmMainForm::PrepareDocuments()
@@ -1044,6 +1051,24 @@ void TfrmMainForm::BtnHistoryClick()
                       QStringLiteral("Member %1 %2 %3")
                           .arg(CurrentMemberID)
                           .arg(ui->sedtLastName->text(), ui->sedtFirstName->text()));
+}
+
+void TfrmMainForm::BtnDuesClick()
+{
+    if (CurrentMemberID <= 0)
+        return;
+    TfrmDues window(CurrentMemberID,
+                    QStringLiteral("Member %1 %2 %3")
+                        .arg(CurrentMemberID)
+                        .arg(ui->sedtLastName->text(), ui->sedtFirstName->text()),
+                    this);
+    window.exec();
+}
+
+void TfrmMainForm::BtnCollectDuesClick()
+{
+    TfrmCollectDues window(this);
+    window.exec();
 }
 
 // Only a plain document is handed to the desktop: a program, script or launcher would be run.

@@ -85,6 +85,8 @@ private:
     void BtnAddDocumentClick();
     void BtnRemoveDocumentClick();
     void BtnHistoryClick();
+    void BtnDuesClick();
+    void BtnCollectDuesClick();
     void OnDblClick();
     int currentDocumentRow() const;
 

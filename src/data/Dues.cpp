@@ -1,0 +1,765 @@
+#include "Dues.h"
+
+#include "Clock.h"
+#include "DateValue.h"
+#include "History.h"
+#include "RowReader.h"
+#include "Statement.h"
+#include "uDataModule.h"
+
+#include <algorithm>
+#include <QRegularExpression>
+
+namespace Dues {
+
+namespace {
+const QString Payments = QStringLiteral("DuesPayments");
+const QString RatesTable = QStringLiteral("DuesRates");
+const QString FreeStatuses = QStringLiteral("DuesFreeStatuses");
+constexpr int FirstYear = 1900;
+constexpr int CheckNumberWidth = 20;
+constexpr int NoteWidth = 255;
+constexpr int StatusWidth = 12;
+
+const QString MemberById = QStringLiteral(
+    "Select ID, LastName, Firstname, Company, Status, JoinKiv from KivMaster where ID = :Param1");
+const QString WasRemoved =
+    QStringLiteral("Select count(*) as Removals from History where TableName = 'KivMaster' and "
+                   "RecordID = :Param1 and Action = 'remove'");
+const QString PaidByYearOfMember = QStringLiteral(
+    "Select DuesYear, cast(sum(AmountCents) as bigint) as Paid from DuesPayments where MemberID = "
+    ":Param1 group by DuesYear");
+const QString PaymentColumns =
+    QStringLiteral("PaymentID, MemberID, DuesYear, AmountCents, PaidOn, Method, CheckNumber, Note");
+const QString InsertPayment = QStringLiteral(
+    "Insert into DuesPayments (MemberID, DuesYear, AmountCents, PaidOn, Method, CheckNumber, "
+    "Note) values (:Param1, :Param2, :Param3, :Param4, :Param5, :Param6, :Param7) returning "
+    "PaymentID");
+const QString DeletePayment = QStringLiteral("Delete from DuesPayments where PaymentID = :Param1");
+const QString AllRates =
+    QStringLiteral("Select RateID, DuesYear, AmountCents from DuesRates order by DuesYear");
+const QString InsertRate = QStringLiteral(
+    "Insert into DuesRates (DuesYear, AmountCents) values (:Param1, :Param2) returning RateID");
+const QString UpdateRate =
+    QStringLiteral("Update DuesRates set AmountCents = :Param2 where RateID = :Param1");
+const QString AllFreeStatuses =
+    QStringLiteral("Select StatusID, Status from DuesFreeStatuses order by StatusID");
+const QString InsertFreeStatus =
+    QStringLiteral("Insert into DuesFreeStatuses (Status) values (:Param1) returning StatusID");
+const QString DeleteFreeStatus =
+    QStringLiteral("Delete from DuesFreeStatuses where StatusID = :Param1");
+
+struct Member
+{
+    int id = 0;
+    QString lastName;
+    QString firstName;
+    QString company;
+    QString status;
+    int joinedKivaro = 0;
+};
+
+QString shownName(const Member& member)
+{
+    return QStringLiteral("%1 (%2, %3)").arg(member.id).arg(member.lastName, member.firstName);
+}
+
+int yearOfDate(const Field& field)
+{
+    const QDateTime value = field.asDateTime();
+    return DateValue::isNoDate(value) ? 0 : value.date().year();
+}
+
+// Whatever case and spaces the status was typed with.
+QString statusKey(const QString& status)
+{
+    return status.trimmed().toCaseFolded();
+}
+
+QSet<QString> freeStatusKeys(TDM& dm)
+{
+    QSet<QString> keys;
+    for (const QString& status : duesFreeStatuses(dm))
+        keys << statusKey(status);
+    return keys;
+}
+
+bool wasRemoved(TDM& dm, int memberId)
+{
+    Statement query(dm.FDConnection, WasRemoved);
+    query.bindInteger(QStringLiteral("Param1"), memberId);
+    query.open();
+    return query.field(QStringLiteral("Removals")).asInteger() > 0;
+}
+
+Member requireMember(TDM& dm, int memberId)
+{
+    Statement query(dm.FDConnection, MemberById);
+    query.bindInteger(QStringLiteral("Param1"), memberId);
+    query.open();
+    if (query.eof())
+        throw DuesError(
+            wasRemoved(dm, memberId)
+                ? QStringLiteral("The member %1 is archived (removed from the "
+                                 "register); nothing was written")
+                      .arg(memberId)
+                : QStringLiteral("There is no member %1; nothing was written").arg(memberId));
+    return {memberId,
+            query.field(QStringLiteral("LastName")).asString(),
+            query.field(QStringLiteral("Firstname")).asString(),
+            query.field(QStringLiteral("Company")).asString(),
+            query.field(QStringLiteral("Status")).asString(),
+            yearOfDate(query.field(QStringLiteral("JoinKiv")))};
+}
+
+std::map<int, Cents> paidByYear(TDM& dm, int memberId)
+{
+    Statement query(dm.FDConnection, PaidByYearOfMember);
+    query.bindInteger(QStringLiteral("Param1"), memberId);
+    query.open();
+    std::map<int, Cents> paid;
+    for (; !query.eof(); query.next())
+        paid[int(query.field(QStringLiteral("DuesYear")).asInteger())] =
+            query.field(QStringLiteral("Paid")).asInteger();
+    return paid;
+}
+
+std::vector<YearState> statesOf(TDM& dm, const Member& member, const Rates& rates,
+                                const QSet<QString>& free, int lastYear)
+{
+    return yearStates(rates, member.joinedKivaro, free.contains(statusKey(member.status)),
+                      paidByYear(dm, member.id), lastYear);
+}
+
+YearState stateIn(const std::vector<YearState>& states, int year, const std::map<int, Cents>& paid)
+{
+    for (const YearState& state : states)
+        if (state.year == year)
+            return state;
+    YearState outside;
+    outside.year = year;
+    outside.state = State::Paid;
+    const auto it = paid.find(year);
+    outside.paid = it == paid.end() ? 0 : it->second;
+    return outside;
+}
+
+Payment paymentOf(const Statement& row)
+{
+    Payment payment;
+    payment.id = row.field(QStringLiteral("PaymentID")).asInteger();
+    payment.memberId = int(row.field(QStringLiteral("MemberID")).asInteger());
+    payment.year = int(row.field(QStringLiteral("DuesYear")).asInteger());
+    payment.amount = row.field(QStringLiteral("AmountCents")).asInteger();
+    payment.paidOn = row.field(QStringLiteral("PaidOn")).asDateTime().date();
+    payment.method = parseMethod(row.field(QStringLiteral("Method")).asString());
+    payment.checkNumber = row.field(QStringLiteral("CheckNumber")).asString();
+    payment.note = row.field(QStringLiteral("Note")).asString();
+    return payment;
+}
+
+std::vector<Payment> paymentsOfQuery(Statement& query)
+{
+    query.open();
+    std::vector<Payment> payments;
+    for (; !query.eof(); query.next()) {
+        payments.push_back(paymentOf(query));
+        if (query.columnNames().contains(QStringLiteral("LastName"), Qt::CaseInsensitive)) {
+            payments.back().lastName = query.field(QStringLiteral("LastName")).asString();
+            payments.back().firstName = query.field(QStringLiteral("Firstname")).asString();
+        }
+    }
+    return payments;
+}
+
+// The payment's columns as the history records them.
+QVariantMap rowOf(const Payment& payment)
+{
+    return {{QStringLiteral("MemberID"), payment.memberId},
+            {QStringLiteral("DuesYear"), payment.year},
+            {QStringLiteral("AmountCents"), payment.amount},
+            {QStringLiteral("PaidOn"), QDateTime(payment.paidOn, QTime(0, 0))},
+            {QStringLiteral("Method"), methodName(payment.method)},
+            {QStringLiteral("CheckNumber"), payment.checkNumber},
+            {QStringLiteral("Note"), payment.note}};
+}
+
+void refuseTooLong(const QString& what, const QString& value, int width)
+{
+    if (value.size() > width)
+        throw DuesError(QStringLiteral("The %1 \"%2\" is longer than %3 characters; nothing was "
+                                       "written")
+                            .arg(what, value)
+                            .arg(width));
+}
+
+// Inside the caller's transaction.
+qint64 insertPayment(TDM& dm, const Payment& payment)
+{
+    refuseTooLong(QStringLiteral("check number"), payment.checkNumber, CheckNumberWidth);
+    refuseTooLong(QStringLiteral("note"), payment.note, NoteWidth);
+    Statement insert(dm.FDConnection, InsertPayment);
+    insert.bindInteger(QStringLiteral("Param1"), payment.memberId);
+    insert.bindInteger(QStringLiteral("Param2"), payment.year);
+    insert.bindInteger(QStringLiteral("Param3"), payment.amount);
+    insert.bindDateTime(QStringLiteral("Param4"), QDateTime(payment.paidOn, QTime(0, 0)));
+    insert.bindText(QStringLiteral("Param5"), methodName(payment.method));
+    insert.bindValue(QStringLiteral("Param6"),
+                     payment.checkNumber.isEmpty() ? QVariant() : QVariant(payment.checkNumber));
+    insert.bindValue(QStringLiteral("Param7"),
+                     payment.note.isEmpty() ? QVariant() : QVariant(payment.note));
+    insert.execute();
+    const qint64 id = insert.lastInsertId();
+    History::append(dm,
+                    History::differences(Payments, id, History::Action::Add, {}, rowOf(payment)));
+    return id;
+}
+
+QString moneyShown(Cents amount)
+{
+    return QLatin1Char('$') + formatAmount(amount);
+}
+
+struct Standing
+{
+    Member member;
+    std::map<int, Cents> paid;
+};
+
+// Every member with the sums of the payments of each year from the first year with a rate to
+// lastYear, one member at a time, in the order given; visit(standing) for each.
+template <typename Visit>
+void forEachMember(TDM& dm, int firstYear, int lastYear, const QString& order, Visit visit)
+{
+    Statement statement(
+        dm.FDConnection,
+        QStringLiteral(
+            "Select m.ID, m.LastName, m.Firstname, m.Company, m.Status, m.JoinKiv, p.DuesYear, "
+            "p.Paid from KivMaster m left join (Select MemberID, DuesYear, cast(sum(AmountCents) "
+            "as bigint) as Paid from DuesPayments where DuesYear between :Param1 and :Param2 "
+            "group by MemberID, DuesYear) p on p.MemberID = m.ID order by %1, m.ID, p.DuesYear")
+            .arg(order));
+    statement.bindInteger(QStringLiteral("Param1"), firstYear);
+    statement.bindInteger(QStringLiteral("Param2"), lastYear);
+    RowReader rows = statement.read();
+    std::optional<Standing> current;
+    while (rows.next()) {
+        const int id = int(rows.field(0).asInteger());
+        if (current && current->member.id != id) {
+            visit(*current);
+            current.reset();
+        }
+        if (!current)
+            current = Standing{{id, rows.text(1), rows.text(2), rows.text(3), rows.text(4),
+                                yearOfDate(rows.field(5))},
+                               {}};
+        if (!rows.field(6).isNull())
+            current->paid[int(rows.field(6).asInteger())] = rows.field(7).asInteger();
+    }
+    if (current)
+        visit(*current);
+}
+
+MemberDues duesOf(const Member& member, std::vector<YearState> owing)
+{
+    MemberDues dues{member.id, member.lastName, member.firstName, member.company, {}, 0};
+    for (YearState& state : owing)
+        if (state.owes()) {
+            dues.owed += state.missing;
+            dues.owedYears.push_back(state);
+        }
+    return dues;
+}
+
+std::optional<qint64> existingRateId(TDM& dm, int year)
+{
+    Statement query(dm.FDConnection, AllRates);
+    query.open();
+    for (; !query.eof(); query.next())
+        if (query.field(QStringLiteral("DuesYear")).asInteger() == year)
+            return query.field(QStringLiteral("RateID")).asInteger();
+    return std::nullopt;
+}
+
+struct FreeStatus
+{
+    qint64 id;
+    QString status;
+};
+
+std::vector<FreeStatus> freeStatusRows(TDM& dm)
+{
+    Statement query(dm.FDConnection, AllFreeStatuses);
+    query.open();
+    std::vector<FreeStatus> rows;
+    for (; !query.eof(); query.next())
+        rows.push_back({query.field(QStringLiteral("StatusID")).asInteger(),
+                        query.field(QStringLiteral("Status")).asString()});
+    return rows;
+}
+} // namespace
+
+QString methodName(Method method)
+{
+    switch (method) {
+    case Method::Check:
+        return QStringLiteral("check");
+    case Method::Cash:
+        return QStringLiteral("cash");
+    case Method::Transfer:
+        return QStringLiteral("transfer");
+    }
+    return {};
+}
+
+Cents parseAmount(const QString& text)
+{
+    const QString typed = text.trimmed();
+    static const QRegularExpression amount(
+        QStringLiteral("^\\$?(\\d{1,3}(,\\d{3})+|\\d+)(\\.(\\d*))?$"));
+    static const QRegularExpression negative(QStringLiteral("^-\\$?[\\d.,]+$"));
+    if (negative.match(typed).hasMatch())
+        throw DuesError(QStringLiteral("The amount \"%1\" is not above zero").arg(text));
+    const QRegularExpressionMatch match = amount.match(typed);
+    if (!match.hasMatch())
+        throw DuesError(QStringLiteral("The amount \"%1\" is not an amount of money").arg(text));
+    const QString decimals = match.captured(4);
+    if (decimals.size() > 2)
+        throw DuesError(QStringLiteral("The amount \"%1\" has more than two decimals; money is "
+                                       "never rounded")
+                            .arg(text));
+    const QString dollars = match.captured(1).remove(QLatin1Char(','));
+    if (dollars.size() > 15)
+        throw DuesError(QStringLiteral("The amount \"%1\" is too large").arg(text));
+    const Cents cents =
+        dollars.toLongLong() * 100 + QString(decimals + QStringLiteral("00")).left(2).toInt();
+    if (cents <= 0)
+        throw DuesError(QStringLiteral("The amount \"%1\" is not above zero").arg(text));
+    return cents;
+}
+
+int nextYear()
+{
+    return Clock::now().date().year() + 1;
+}
+
+void checkYear(int year)
+{
+    if (year < FirstYear)
+        throw DuesError(QStringLiteral("The year %1 is before %2").arg(year).arg(FirstYear));
+    if (year > nextYear())
+        throw DuesError(
+            QStringLiteral("The year %1 is after next year (%2)").arg(year).arg(nextYear()));
+}
+
+int parseYear(const QString& text)
+{
+    static const QRegularExpression digits(QStringLiteral("^\\d{1,4}$"));
+    if (!digits.match(text.trimmed()).hasMatch())
+        throw DuesError(QStringLiteral("The year \"%1\" is not a year").arg(text));
+    const int year = text.trimmed().toInt();
+    checkYear(year);
+    return year;
+}
+
+QDate parseDate(const QString& text)
+{
+    static const QRegularExpression isoDay(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
+    const QDate day = QDate::fromString(text.trimmed(), Qt::ISODate);
+    if (!isoDay.match(text.trimmed()).hasMatch() || !day.isValid())
+        throw DuesError(QStringLiteral("The date \"%1\" is not a date (YYYY-MM-DD)").arg(text));
+    return day;
+}
+
+Method parseMethod(const QString& text)
+{
+    for (Method method : {Method::Check, Method::Cash, Method::Transfer})
+        if (methodName(method).compare(text.trimmed(), Qt::CaseInsensitive) == 0)
+            return method;
+    throw DuesError(QStringLiteral("The method \"%1\" is not check, cash or transfer").arg(text));
+}
+
+QString formatAmount(Cents amount)
+{
+    const QString sign = amount < 0 ? QStringLiteral("-") : QString();
+    const Cents whole = amount < 0 ? -amount : amount;
+    return sign + QString::number(whole / 100) + QLatin1Char('.') +
+           QString::number(whole % 100).rightJustified(2, QLatin1Char('0'));
+}
+
+std::optional<Cents> rateFor(const Rates& rates, int year)
+{
+    auto it = rates.upper_bound(year);
+    if (it == rates.begin())
+        return std::nullopt;
+    return std::prev(it)->second;
+}
+
+QString stateName(State state)
+{
+    switch (state) {
+    case State::Paid:
+        return QStringLiteral("paid");
+    case State::PartPaid:
+        return QStringLiteral("part-paid");
+    case State::Owed:
+        return QStringLiteral("owed");
+    case State::Exempt:
+        return QStringLiteral("exempt");
+    }
+    return {};
+}
+
+std::vector<YearState> yearStates(const Rates& rates, int joinedKivaro, bool owesNothing,
+                                  const std::map<int, Cents>& paidByYear, int lastYear)
+{
+    std::vector<YearState> states;
+    if (rates.empty())
+        return states;
+    Cents carried = 0;
+    for (int year = std::max(joinedKivaro, rates.begin()->first); year <= lastYear; ++year) {
+        YearState state;
+        state.year = year;
+        state.rate = *rateFor(rates, year);
+        const auto paid = paidByYear.find(year);
+        state.paid = paid == paidByYear.end() ? 0 : paid->second;
+        state.carried = carried;
+        const Cents counted = state.paid + carried;
+        if (owesNothing) {
+            state.state = State::Exempt;
+            state.ahead = counted;
+        } else if (counted >= state.rate) {
+            state.state = State::Paid;
+            state.ahead = counted - state.rate;
+        } else {
+            state.state = counted > 0 ? State::PartPaid : State::Owed;
+            state.missing = state.rate - counted;
+        }
+        carried = state.ahead;
+        states.push_back(state);
+    }
+    return states;
+}
+
+Rates rates(TDM& dm)
+{
+    Statement query(dm.FDConnection, AllRates);
+    query.open();
+    Rates all;
+    for (; !query.eof(); query.next())
+        all[int(query.field(QStringLiteral("DuesYear")).asInteger())] =
+            query.field(QStringLiteral("AmountCents")).asInteger();
+    return all;
+}
+
+void setRate(TDM& dm, int year, Cents amount)
+{
+    checkYear(year);
+    if (amount <= 0)
+        throw DuesError(QStringLiteral("The rate %1 is not above zero").arg(moneyShown(amount)));
+    dm.inTransaction([&] {
+        const QVariantMap after{{QStringLiteral("DuesYear"), year},
+                                {QStringLiteral("AmountCents"), amount}};
+        const Rates before = rates(dm);
+        if (const std::optional<qint64> id = existingRateId(dm, year)) {
+            Statement update(dm.FDConnection, UpdateRate);
+            update.bindInteger(QStringLiteral("Param1"), *id);
+            update.bindInteger(QStringLiteral("Param2"), amount);
+            update.execute();
+            History::append(dm,
+                            History::differences(RatesTable, *id, History::Action::Change,
+                                                 {{QStringLiteral("DuesYear"), year},
+                                                  {QStringLiteral("AmountCents"), before.at(year)}},
+                                                 after));
+            return;
+        }
+        Statement insert(dm.FDConnection, InsertRate);
+        insert.bindInteger(QStringLiteral("Param1"), year);
+        insert.bindInteger(QStringLiteral("Param2"), amount);
+        insert.execute();
+        History::append(dm, History::differences(RatesTable, insert.lastInsertId(),
+                                                 History::Action::Add, {}, after));
+    });
+}
+
+QStringList duesFreeStatuses(TDM& dm)
+{
+    QStringList statuses;
+    for (const FreeStatus& row : freeStatusRows(dm))
+        statuses << row.status;
+    return statuses;
+}
+
+void addDuesFreeStatus(TDM& dm, const QString& status)
+{
+    const QString typed = status.trimmed();
+    if (typed.isEmpty())
+        throw DuesError(QStringLiteral("An empty status cannot be one that owes no dues"));
+    refuseTooLong(QStringLiteral("status"), typed, StatusWidth);
+    dm.inTransaction([&] {
+        for (const FreeStatus& row : freeStatusRows(dm))
+            if (statusKey(row.status) == statusKey(typed))
+                throw DuesError(QStringLiteral("The status \"%1\" already owes no dues; nothing "
+                                               "was written")
+                                    .arg(typed));
+        Statement insert(dm.FDConnection, InsertFreeStatus);
+        insert.bindText(QStringLiteral("Param1"), typed);
+        insert.execute();
+        History::append(dm, History::differences(FreeStatuses, insert.lastInsertId(),
+                                                 History::Action::Add, {},
+                                                 {{QStringLiteral("Status"), typed}}));
+    });
+}
+
+void removeDuesFreeStatus(TDM& dm, const QString& status)
+{
+    dm.inTransaction([&] {
+        for (const FreeStatus& row : freeStatusRows(dm)) {
+            if (statusKey(row.status) != statusKey(status))
+                continue;
+            Statement remove(dm.FDConnection, DeleteFreeStatus);
+            remove.bindInteger(QStringLiteral("Param1"), row.id);
+            remove.execute();
+            History::recordRemoval(dm, FreeStatuses, row.id,
+                                   {{QStringLiteral("Status"), row.status}});
+            return;
+        }
+        throw DuesError(QStringLiteral("The status \"%1\" is not one that owes no dues; nothing "
+                                       "was written")
+                            .arg(status));
+    });
+}
+
+std::vector<YearState> yearsOf(TDM& dm, int memberId)
+{
+    return statesOf(dm, requireMember(dm, memberId), rates(dm), freeStatusKeys(dm), nextYear());
+}
+
+YearState yearOf(TDM& dm, int memberId, int year)
+{
+    const Member member = requireMember(dm, memberId);
+    return stateIn(statesOf(dm, member, rates(dm), freeStatusKeys(dm), nextYear()), year,
+                   paidByYear(dm, memberId));
+}
+
+std::vector<Payment> paymentsOf(TDM& dm, int memberId, int year)
+{
+    Statement query(
+        dm.FDConnection,
+        QStringLiteral("Select %1 from DuesPayments where MemberID = :Param1%2 order "
+                       "by PaymentID")
+            .arg(PaymentColumns, year ? QStringLiteral(" and DuesYear = :Param2") : QString()));
+    query.bindInteger(QStringLiteral("Param1"), memberId);
+    if (year)
+        query.bindInteger(QStringLiteral("Param2"), year);
+    return paymentsOfQuery(query);
+}
+
+namespace {
+// Inside the caller's transaction.
+Recorded recordPayment(TDM& dm, const NewPayment& payment)
+{
+    checkYear(payment.year);
+    Recorded recorded;
+    {
+        const YearState state = yearOf(dm, payment.memberId, payment.year);
+        if (!payment.amount && state.missing == 0)
+            throw DuesError(QStringLiteral("The member %1 owes nothing for %2; give the amount "
+                                           "to record a payment all the same")
+                                .arg(payment.memberId)
+                                .arg(payment.year));
+        recorded.amount = payment.amount.value_or(state.missing);
+        if (recorded.amount <= 0)
+            throw DuesError(
+                QStringLiteral("The amount %1 is not above zero").arg(moneyShown(recorded.amount)));
+        if (recorded.amount > state.missing)
+            recorded.notice =
+                QStringLiteral("The payment of %1 for %2 is %3 more than the %4 missing; the "
+                               "rest is recorded as paid ahead")
+                    .arg(moneyShown(recorded.amount))
+                    .arg(payment.year)
+                    .arg(moneyShown(recorded.amount - state.missing), moneyShown(state.missing));
+        Payment written;
+        written.memberId = payment.memberId;
+        written.year = payment.year;
+        written.amount = recorded.amount;
+        written.paidOn = payment.paidOn.value_or(Clock::now().date());
+        written.method = payment.method;
+        written.checkNumber = payment.checkNumber.trimmed();
+        written.note = payment.note.trimmed();
+        recorded.paymentId = insertPayment(dm, written);
+    }
+    return recorded;
+}
+} // namespace
+
+Recorded addPayment(TDM& dm, const NewPayment& payment)
+{
+    Recorded recorded;
+    dm.inTransaction([&] { recorded = recordPayment(dm, payment); });
+    return recorded;
+}
+
+PaymentsRefused::PaymentsRefused(std::vector<Refusal> refusals)
+    : DuesError([&] {
+          QStringList reasons;
+          for (const Refusal& refusal : refusals)
+              reasons
+                  << QStringLiteral("payment %1: %2").arg(refusal.index + 1).arg(refusal.reason);
+          return QStringLiteral("Nothing was written: ") + reasons.join(QStringLiteral("; "));
+      }()),
+      m_refusals(std::move(refusals))
+{
+}
+
+std::vector<Recorded> addPayments(TDM& dm, const std::vector<NewPayment>& payments)
+{
+    std::vector<Recorded> recorded;
+    dm.inTransaction([&] {
+        std::vector<PaymentsRefused::Refusal> refusals;
+        for (size_t i = 0; i < payments.size(); ++i) {
+            try {
+                recorded.push_back(recordPayment(dm, payments.at(i)));
+            } catch (const DuesError& e) {
+                refusals.push_back({i, e.message()});
+            }
+        }
+        if (!refusals.empty())
+            throw PaymentsRefused(std::move(refusals));
+    });
+    return recorded;
+}
+
+int memberWithNumber(TDM& dm, const QString& memberNumber)
+{
+    Statement query(dm.FDConnection,
+                    QStringLiteral("Select ID from KivMaster where MemberNumber = :Param1"));
+    query.bindText(QStringLiteral("Param1"), memberNumber.trimmed());
+    query.open();
+    if (query.recordCount() != 1)
+        throw DuesError(query.recordCount() == 0
+                            ? QStringLiteral("No member has the member # \"%1\"").arg(memberNumber)
+                            : QStringLiteral("The member # \"%1\" is held by %2 members")
+                                  .arg(memberNumber)
+                                  .arg(query.recordCount()));
+    return int(query.field(QStringLiteral("ID")).asInteger());
+}
+
+void forEachMemberYears(TDM& dm, int lastYear, const std::function<void(const MemberYears&)>& visit)
+{
+    const Rates all = rates(dm);
+    const QSet<QString> free = freeStatusKeys(dm);
+    const int firstYear = all.empty() ? lastYear : all.begin()->first;
+    forEachMember(
+        dm, firstYear, lastYear, QStringLiteral("m.LastName, m.Firstname"),
+        [&](const Standing& standing) {
+            const Member& member = standing.member;
+            visit({member.id, member.lastName, member.firstName, member.company, member.status,
+                   yearStates(all, member.joinedKivaro, free.contains(statusKey(member.status)),
+                              standing.paid, lastYear)});
+        });
+}
+
+void removePayment(TDM& dm, qint64 paymentId)
+{
+    dm.inTransaction([&] {
+        Statement query(dm.FDConnection,
+                        QStringLiteral("Select %1 from DuesPayments where PaymentID = :Param1")
+                            .arg(PaymentColumns));
+        query.bindInteger(QStringLiteral("Param1"), paymentId);
+        const std::vector<Payment> found = paymentsOfQuery(query);
+        if (found.empty())
+            throw DuesError(QStringLiteral("The payment %1 is no longer in the ledger; nothing "
+                                           "was changed")
+                                .arg(paymentId));
+        Statement remove(dm.FDConnection, DeletePayment);
+        remove.bindInteger(QStringLiteral("Param1"), paymentId);
+        remove.execute();
+        History::recordRemoval(dm, Payments, paymentId, rowOf(found.front()));
+    });
+}
+
+std::vector<qint64> collect(TDM& dm, int year, Method method, const QDate& paidOn,
+                            const std::vector<Collected>& members)
+{
+    checkYear(year);
+    if (!paidOn.isValid())
+        throw DuesError(QStringLiteral("The date paid is not a date; nothing was written"));
+    std::vector<qint64> written;
+    dm.inTransaction([&] {
+        const Rates all = rates(dm);
+        const QSet<QString> free = freeStatusKeys(dm);
+        for (const Collected& collected : members) {
+            const Member member = requireMember(dm, collected.memberId);
+            const YearState state = stateIn(statesOf(dm, member, all, free, nextYear()), year, {});
+            if (!state.owes())
+                throw DuesError(QStringLiteral("The member %1 owes nothing for %2 (%3); nothing "
+                                               "was written")
+                                    .arg(shownName(member))
+                                    .arg(year)
+                                    .arg(stateName(state.state)));
+            Payment payment;
+            payment.memberId = member.id;
+            payment.year = year;
+            payment.amount = state.missing;
+            payment.paidOn = paidOn;
+            payment.method = method;
+            payment.checkNumber = collected.checkNumber.trimmed();
+            written.push_back(insertPayment(dm, payment));
+        }
+    });
+    return written;
+}
+
+std::vector<MemberDues> owedIn(TDM& dm, int year)
+{
+    const Rates all = rates(dm);
+    std::vector<MemberDues> owing;
+    if (all.empty() || year < all.begin()->first)
+        return owing;
+    const QSet<QString> free = freeStatusKeys(dm);
+    forEachMember(dm, all.begin()->first, year, QStringLiteral("m.LastName, m.Firstname"),
+                  [&](const Standing& standing) {
+                      const std::vector<YearState> states = yearStates(
+                          all, standing.member.joinedKivaro,
+                          free.contains(statusKey(standing.member.status)), standing.paid, year);
+                      if (!states.empty() && states.back().year == year && states.back().owes())
+                          owing.push_back(duesOf(standing.member, {states.back()}));
+                  });
+    return owing;
+}
+
+std::vector<MemberDues> arrearsUpTo(TDM& dm, int year)
+{
+    const Rates all = rates(dm);
+    std::vector<MemberDues> owing;
+    if (all.empty() || year < all.begin()->first)
+        return owing;
+    const QSet<QString> free = freeStatusKeys(dm);
+    forEachMember(
+        dm, all.begin()->first, year, QStringLiteral("m.Company, m.LastName, m.Firstname"),
+        [&](const Standing& standing) {
+            MemberDues dues =
+                duesOf(standing.member, yearStates(all, standing.member.joinedKivaro,
+                                                   free.contains(statusKey(standing.member.status)),
+                                                   standing.paid, year));
+            if (dues.owed > 0)
+                owing.push_back(std::move(dues));
+        });
+    return owing;
+}
+
+std::vector<Payment> paymentsBetween(TDM& dm, const QDate& from, const QDate& to)
+{
+    Statement query(
+        dm.FDConnection,
+        QStringLiteral("Select p.PaymentID, p.MemberID, p.DuesYear, p.AmountCents, p.PaidOn, "
+                       "p.Method, p.CheckNumber, p.Note, m.LastName, m.Firstname from "
+                       "DuesPayments p left join KivMaster m on m.ID = p.MemberID where p.PaidOn "
+                       ">= :Param1 and p.PaidOn < :Param2 order by p.PaidOn, p.PaymentID"));
+    query.bindDateTime(QStringLiteral("Param1"), QDateTime(from, QTime(0, 0)));
+    query.bindDateTime(QStringLiteral("Param2"), QDateTime(to.addDays(1), QTime(0, 0)));
+    return paymentsOfQuery(query);
+}
+
+} // namespace Dues

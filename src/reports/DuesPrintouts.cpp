@@ -1,0 +1,208 @@
+#include "DuesPrintouts.h"
+
+#include "Clock.h"
+#include "DataCursor.h"
+#include "Dues.h"
+#include "DuesLayouts.h"
+#include "Paint.h"
+#include "Prepare.h"
+#include "ReportError.h"
+#include "ShowReport.h"
+#include "ValueText.h"
+
+#include <array>
+#include <functional>
+
+using Dues::Cents;
+using layouts::TotalLine;
+
+namespace {
+const QString arrearsName = QStringLiteral("DuesArrears");
+const QString receivedName = QStringLiteral("DuesReceived");
+
+// The printout's rows, every value a text, read from memory.
+class LinesCursor : public report::DataCursor
+{
+public:
+    explicit LinesCursor(QStringList fields) : m_fields(std::move(fields)) {}
+
+    void add(QStringList line) { m_lines.push_back(std::move(line)); }
+
+    void open() override {}
+    void first() override { m_line = 0; }
+    void next() override { ++m_line; }
+    bool eof() const override { return m_line >= m_lines.size(); }
+    int fieldIndex(const QString& name) const override
+    {
+        for (qsizetype i = 0; i < m_fields.size(); ++i)
+            if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
+                return int(i);
+        return -1;
+    }
+    QVariant value(int field) const override
+    {
+        if (m_lines.isEmpty())
+            return {};
+        return m_lines.at(std::min(m_line, m_lines.size() - 1)).at(field);
+    }
+
+private:
+    QStringList m_fields;
+    QList<QStringList> m_lines;
+    qsizetype m_line = 0;
+};
+
+QString nameOf(const QString& last, const QString& first)
+{
+    return first.isEmpty() ? last : last + QStringLiteral(", ") + first;
+}
+
+QString countOf(qsizetype count, const char* one, const char* many)
+{
+    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
+}
+
+QString yearsOwed(const std::vector<Dues::YearState>& years)
+{
+    QStringList shown;
+    for (const Dues::YearState& state : years)
+        shown << (state.state == Dues::State::PartPaid
+                      ? QStringLiteral("%1 (%2 of %3)")
+                            .arg(state.year)
+                            .arg(Dues::formatAmount(state.missing), Dues::formatAmount(state.rate))
+                      : QString::number(state.year));
+    return shown.join(QStringLiteral(", "));
+}
+
+QString companyShown(const QString& company)
+{
+    return company.isEmpty() ? QStringLiteral("(none)") : company;
+}
+
+using Use = std::function<void(const report::Layout&, report::DataCursor*)>;
+
+// A row per member, the company on its first, and a company's total after its members.
+void withArrears(TDM& dm, int year, const Use& use)
+{
+    const std::vector<Dues::MemberDues> owing = Dues::arrearsUpTo(dm, year);
+    LinesCursor lines({"company", "member", "years", "owed", "totalLabel", "total"});
+    Cents overall = 0;
+    for (size_t i = 0; i < owing.size();) {
+        // Company codes compare without regard to case, as the register orders them.
+        const QString company = owing[i].company;
+        Cents companyOwes = 0;
+        qsizetype members = 0;
+        for (; i < owing.size() && owing[i].company.compare(company, Qt::CaseInsensitive) == 0;
+             ++i, ++members) {
+            const Dues::MemberDues& dues = owing[i];
+            lines.add({members == 0 ? companyShown(company) : QString(),
+                       nameOf(dues.lastName, dues.firstName), yearsOwed(dues.owedYears),
+                       Dues::formatAmount(dues.owed), QString(), QString()});
+            companyOwes += dues.owed;
+        }
+        lines.add({QString(), QString(), QString(), QString(),
+                   QStringLiteral("%1, %2:").arg(companyShown(company),
+                                                 countOf(members, "member", "members")),
+                   Dues::formatAmount(companyOwes)});
+        overall += companyOwes;
+    }
+    const TotalLine total{
+        QStringLiteral("Owed by %1:").arg(countOf(qsizetype(owing.size()), "member", "members")),
+        Dues::formatAmount(overall)};
+    use(layouts::DuesArrears(year, total), &lines);
+}
+
+QString memberOf(const Dues::Payment& payment)
+{
+    if (payment.lastName.isEmpty() && payment.firstName.isEmpty())
+        return QStringLiteral("member %1 (archived)").arg(payment.memberId);
+    return nameOf(payment.lastName, payment.firstName);
+}
+
+// A row per payment by date, then a line per method and one for all.
+void withReceived(TDM& dm, const QDate& from, const QDate& to, const Use& use)
+{
+    // In the order of Dues::Method, so that a method is its own place.
+    constexpr std::array methods{Dues::Method::Check, Dues::Method::Cash, Dues::Method::Transfer};
+    const std::vector<Dues::Payment> payments = Dues::paymentsBetween(dm, from, to);
+    LinesCursor lines({"date", "member", "year", "method", "check", "amount"});
+    std::array<Cents, methods.size()> byMethod{};
+    std::array<qsizetype, methods.size()> countByMethod{};
+    for (const Dues::Payment& payment : payments) {
+        lines.add({report::textOf(payment.paidOn), memberOf(payment), QString::number(payment.year),
+                   Dues::methodName(payment.method), payment.checkNumber,
+                   Dues::formatAmount(payment.amount)});
+        const size_t m = size_t(payment.method);
+        byMethod[m] += payment.amount;
+        ++countByMethod[m];
+    }
+    std::vector<TotalLine> totals;
+    Cents all = 0;
+    for (size_t m = 0; m < methods.size(); ++m) {
+        totals.push_back({QStringLiteral("By %1, %2:")
+                              .arg(Dues::methodName(methods[m]),
+                                   countOf(countByMethod[m], "payment", "payments")),
+                          Dues::formatAmount(byMethod[m])});
+        all += byMethod[m];
+    }
+    totals.push_back({QStringLiteral("Received, %1:")
+                          .arg(countOf(qsizetype(payments.size()), "payment", "payments")),
+                      Dues::formatAmount(all)});
+    use(layouts::DuesReceived(from, to, totals), &lines);
+}
+
+void withPrintout(TDM& dm, const DuesPrintout& printout, const Use& use)
+{
+    if (printout.name == arrearsName)
+        withArrears(dm, printout.year, use);
+    else if (printout.name == receivedName)
+        withReceived(dm, printout.from, printout.to, use);
+    else
+        throw report::ReportError(
+            QStringLiteral("There is no printout named %1").arg(printout.name));
+}
+
+void show(TDM& dm, const DuesPrintout& printout)
+{
+    try {
+        withPrintout(dm, printout, [](const report::Layout& layout, report::DataCursor* data) {
+            report::ShowReport(layout, data, Clock::now());
+        });
+    } catch (const DatabaseError& error) {
+        report::presenter().showProblems(printout.name, {error.message()});
+    }
+}
+} // namespace
+
+QStringList duesPrintoutNames()
+{
+    return {arrearsName, receivedName};
+}
+
+void showDuesArrears(TDM& dm, int year)
+{
+    show(dm, {arrearsName, year, {}, {}});
+}
+
+void showDuesReceived(TDM& dm, const QDate& from, const QDate& to)
+{
+    show(dm, {receivedName, 0, from, to});
+}
+
+report::PreparedReport prepareDuesPrintout(TDM& dm, const DuesPrintout& printout)
+{
+    report::PreparedReport prepared;
+    withPrintout(dm, printout, [&prepared](const report::Layout& layout, report::DataCursor* data) {
+        prepared = report::prepare(layout, data, Clock::now());
+    });
+    return prepared;
+}
+
+int writeDuesPrintoutPdf(TDM& dm, const DuesPrintout& printout, const QString& path)
+{
+    int pages = 0;
+    withPrintout(dm, printout, [&](const report::Layout& layout, report::DataCursor* data) {
+        pages = report::writePdf(layout, data, Clock::now(), path);
+    });
+    return pages;
+}

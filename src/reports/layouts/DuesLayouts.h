@@ -1,0 +1,31 @@
+#pragma once
+
+#include "Layout.h"
+
+#include <QDate>
+#include <vector>
+
+// The printouts of the dues ledger. Their rows come ready to print: every value is text.
+namespace layouts {
+
+// The name the layouts' expressions give their rows.
+inline const QString duesLink = QStringLiteral("dues");
+
+// A line of a printout's end: what is counted and its amount.
+struct TotalLine
+{
+    QString label;
+    QString amount;
+};
+
+// Who owes dues for any year up to and including the year, company by company. A row's fields:
+// "company" (on a company's first row), "member", "years", "owed", and on the row after a
+// company's members "totalLabel" and "total". The overall total ends the printout.
+report::Layout DuesArrears(int year, const TotalLine& overall);
+
+// The payments made from one day to another, by date. A row's fields: "date", "member", "year",
+// "method", "check", "amount". A line per method and one for all end the printout.
+report::Layout DuesReceived(const QDate& from, const QDate& to,
+                            const std::vector<TotalLine>& totals);
+
+} // namespace layouts

@@ -1,0 +1,227 @@
+#include "uDues.h"
+
+#include "Clock.h"
+#include "DateBox.h"
+#include "Dialogs.h"
+#include "uDataModule.h"
+#include "ui_uDues.h"
+
+#include <QHeaderView>
+#include <QSignalBlocker>
+
+namespace {
+const QString KivaroError = QStringLiteral("Kivaro Error: ");
+
+// The methods in the order the box offers them.
+constexpr Dues::Method Methods[] = {Dues::Method::Check, Dues::Method::Cash,
+                                    Dues::Method::Transfer};
+
+// The state as the member's line shows it; a year paid ahead says so.
+QString stateText(const Dues::YearState& state)
+{
+    QString text = Dues::stateName(state.state);
+    if (state.carried > 0)
+        text += QStringLiteral(" (%1 paid ahead before)").arg(Dues::formatAmount(state.carried));
+    return text;
+}
+
+void setRow(QTableWidget& grid, int row, const QStringList& cells)
+{
+    for (int column = 0; column < cells.size(); ++column)
+        grid.setItem(row, column, new QTableWidgetItem(cells.at(column)));
+}
+
+void prepareGrid(QTableWidget& grid, const QStringList& headings)
+{
+    grid.setColumnCount(int(headings.size()));
+    grid.setHorizontalHeaderLabels(headings);
+    grid.verticalHeader()->hide();
+    grid.horizontalHeader()->setStretchLastSection(true);
+    grid.setWordWrap(false);
+}
+} // namespace
+
+TfrmDues::TfrmDues(int memberId, const QString& subject, QWidget* parent)
+    : QDialog(parent), ui(std::make_unique<Ui::TfrmDues>()), m_memberId(memberId)
+{
+    ui->setupUi(this);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
+                   Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
+    ui->sLabelMember->setText(subject);
+    prepareGrid(*ui->YearsGrid,
+                {QStringLiteral("Year"), QStringLiteral("Dues"), QStringLiteral("Paid"),
+                 QStringLiteral("State"), QStringLiteral("Missing")});
+    prepareGrid(*ui->PaymentsGrid,
+                {QStringLiteral("Date Paid"), QStringLiteral("Amount"), QStringLiteral("Method"),
+                 QStringLiteral("Check #"), QStringLiteral("Note")});
+    for (const Dues::Method method : Methods)
+        ui->cbMethod->addItem(Dues::methodName(method));
+    ui->sEdtAmount->setPlaceholderText(QStringLiteral("what is missing"));
+
+    connect(ui->YearsGrid, &QTableWidget::itemSelectionChanged, this,
+            guarded(this, &TfrmDues::onYearChosen));
+    connect(ui->PaymentsGrid, &QTableWidget::itemSelectionChanged, this,
+            guarded(this, &TfrmDues::onPaymentChosen));
+    connect(ui->BtnAddPayment, &QPushButton::clicked, this,
+            guarded(this, &TfrmDues::BtnAddPaymentClick));
+    connect(ui->BtnRemovePayment, &QPushButton::clicked, this,
+            guarded(this, &TfrmDues::BtnRemovePaymentClick));
+    connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::close);
+
+    showYears(std::nullopt);
+}
+
+TfrmDues::~TfrmDues() = default;
+
+std::optional<int> TfrmDues::chosenYear() const
+{
+    const Dues::YearState* state = chosenState();
+    return state ? std::optional<int>(state->year) : std::nullopt;
+}
+
+const Dues::YearState* TfrmDues::chosenState() const
+{
+    const QList<QTableWidgetItem*> chosen = ui->YearsGrid->selectedItems();
+    return chosen.isEmpty() ? nullptr : &m_years.at(size_t(chosen.first()->row()));
+}
+
+const Dues::Payment* TfrmDues::chosenPayment() const
+{
+    const QList<QTableWidgetItem*> chosen = ui->PaymentsGrid->selectedItems();
+    return chosen.isEmpty() ? nullptr : &m_payments.at(size_t(chosen.first()->row()));
+}
+
+void TfrmDues::showYears(std::optional<int> year)
+{
+    std::vector<Dues::YearState> years = Dues::yearsOf(*DM, m_memberId);
+    if (!year)
+        for (const Dues::YearState& state : years)
+            if (state.owes()) {
+                year = state.year;
+                break;
+            }
+    if (!year)
+        year = Clock::now().date().year();
+    m_years = std::move(years);
+    QTableWidget& grid = *ui->YearsGrid;
+    {
+        // The payments are shown once, for the year chosen in the end.
+        const QSignalBlocker quiet(grid);
+        grid.clearContents();
+        grid.setRowCount(int(m_years.size()));
+        int chosenRow = int(m_years.size()) - 1;
+        for (int row = 0; row < int(m_years.size()); ++row) {
+            const Dues::YearState& state = m_years.at(size_t(row));
+            setRow(grid, row,
+                   {QString::number(state.year), Dues::formatAmount(state.rate),
+                    Dues::formatAmount(state.paid), stateText(state),
+                    state.owes() ? Dues::formatAmount(state.missing) : QString()});
+            if (state.year == *year)
+                chosenRow = row;
+        }
+        if (chosenRow >= 0)
+            grid.selectRow(chosenRow);
+    }
+    onYearChosen();
+}
+
+void TfrmDues::onYearChosen()
+{
+    showPayments();
+    offerWhatIsMissing();
+    ui->BtnAddPayment->setEnabled(chosenState() != nullptr);
+}
+
+void TfrmDues::showPayments()
+{
+    const std::optional<int> year = chosenYear();
+    m_payments = year ? Dues::paymentsOf(*DM, m_memberId, *year) : std::vector<Dues::Payment>();
+    QTableWidget& grid = *ui->PaymentsGrid;
+    {
+        const QSignalBlocker quiet(grid);
+        grid.clearContents();
+        grid.setRowCount(int(m_payments.size()));
+        for (int row = 0; row < int(m_payments.size()); ++row) {
+            const Dues::Payment& payment = m_payments.at(size_t(row));
+            setRow(grid, row,
+                   {payment.paidOn.toString(DateBox::displayFormat()),
+                    Dues::formatAmount(payment.amount), Dues::methodName(payment.method),
+                    payment.checkNumber, payment.note});
+        }
+    }
+    onPaymentChosen();
+}
+
+// A new payment starts as the full payment of the year, made today.
+void TfrmDues::offerWhatIsMissing()
+{
+    const Dues::YearState* state = chosenState();
+    ui->sEdtAmount->setText(state && state->missing > 0 ? Dues::formatAmount(state->missing)
+                                                        : QString());
+    ui->sEdtPaidOn->setDate(QDateTime(Clock::now().date(), QTime(0, 0)));
+    ui->sEdtCheckNumber->clear();
+    ui->sEdtNote->clear();
+}
+
+void TfrmDues::onPaymentChosen()
+{
+    ui->BtnRemovePayment->setEnabled(chosenPayment() != nullptr);
+}
+
+Dues::NewPayment TfrmDues::typedPayment(int year) const
+{
+    Dues::NewPayment payment;
+    payment.memberId = m_memberId;
+    payment.year = year;
+    const QString amount = ui->sEdtAmount->text().trimmed();
+    if (!amount.isEmpty())
+        payment.amount = Dues::parseAmount(amount);
+    const QString day = ui->sEdtPaidOn->text().trimmed();
+    if (!day.isEmpty()) {
+        const QDateTime paidOn = ui->sEdtPaidOn->date();
+        if (!paidOn.isValid())
+            throw Dues::DuesError(
+                QStringLiteral("The date paid \"%1\" is not a date; nothing was written").arg(day));
+        payment.paidOn = paidOn.date();
+    }
+    payment.method = Methods[ui->cbMethod->currentIndex()];
+    payment.checkNumber = ui->sEdtCheckNumber->text();
+    payment.note = ui->sEdtNote->text();
+    return payment;
+}
+
+void TfrmDues::BtnAddPaymentClick()
+{
+    const std::optional<int> year = chosenYear();
+    if (!year)
+        return;
+    Dues::Recorded recorded;
+    try {
+        recorded = Dues::addPayment(*DM, typedPayment(*year));
+    } catch (const Dues::DuesError& refused) {
+        dialogs().inform(KivaroError + refused.message());
+        return;
+    }
+    showYears(year);
+    if (!recorded.notice.isEmpty())
+        dialogs().inform(QStringLiteral("Kivaro: ") + recorded.notice + QLatin1Char('.'));
+}
+
+void TfrmDues::BtnRemovePaymentClick()
+{
+    const Dues::Payment* payment = chosenPayment();
+    if (!payment)
+        return;
+    const int year = payment->year;
+    if (!dialogs().confirm(QStringLiteral("Kivaro: Remove the payment of %1 for %2, paid %3?")
+                               .arg(Dues::formatAmount(payment->amount))
+                               .arg(year)
+                               .arg(payment->paidOn.toString(DateBox::displayFormat()))))
+        return;
+    try {
+        Dues::removePayment(*DM, payment->id);
+    } catch (const Dues::DuesError& refused) {
+        dialogs().inform(KivaroError + refused.message());
+    }
+    showYears(year);
+}

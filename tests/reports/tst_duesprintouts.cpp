@@ -1,0 +1,416 @@
+#include "DatabaseError.h"
+#include "Dues.h"
+#include "DuesPrintouts.h"
+#include "OpenRegister.h"
+#include "PageText.h"
+#include "PdfWords.h"
+#include "RecordingPresenter.h"
+#include "ReportCommand.h"
+#include "uDataModule.h"
+
+#include <QTemporaryDir>
+#include <QTest>
+
+using report::PreparedPage;
+using report::PreparedReport;
+
+namespace {
+const double pageLeft = 10;
+const double firstRowTop = 10 + 22;
+const double rowHeight = 6;
+const double footerTop = 279.4 - 10 - 6;
+
+// Rates from 2023 ($25, $30 from 2025), five members in two companies: one part-paid and behind,
+// one who never paid, one exempt, one paid up, one who joined in 2025; payments by every method.
+struct Ledger
+{
+    OpenRegister open;
+    int adams = 0;
+    int baker = 0;
+    int dunn = 0;
+
+    Ledger()
+    {
+        Dues::setRate(open.dm, 2023, 2500);
+        Dues::setRate(open.dm, 2025, 3000);
+        adams = member("Adams", "Zoe", "Engine", "Active", "2019-05-01");
+        baker = member("Baker", "Al", "Engine", "Active", "2020-01-01");
+        member("Cole", "Ann", "Hose", "Exempt", "2018-01-01");
+        dunn = member("Dunn", "Bo", "Hose", "Active", "2021-01-01");
+        member("Evans", "Cy", "Hose", "Active", "2025-03-01");
+        pay(adams, 2023, 2500, QDate(2024, 1, 10), Dues::Method::Check, "101");
+        pay(adams, 2024, 1000, QDate(2024, 2, 1), Dues::Method::Cash);
+        pay(dunn, 2023, 2500, QDate(2024, 3, 5), Dues::Method::Transfer);
+        pay(dunn, 2024, 2500, QDate(2024, 12, 31), Dues::Method::Transfer);
+        pay(dunn, 2025, 3000, QDate(2025, 1, 2), Dues::Method::Transfer);
+    }
+
+    int member(const char* last, const char* first, const char* company, const char* status,
+               const char* joined)
+    {
+        return open.reg.addMember(QLatin1String(last), QLatin1String(first),
+                                  {{QStringLiteral("Company"), QLatin1String(company)},
+                                   {QStringLiteral("Status"), QLatin1String(status)},
+                                   {QStringLiteral("JoinKiv"),
+                                    QStringLiteral("%1T00:00:00").arg(QLatin1String(joined))}});
+    }
+
+    void pay(int memberId, int year, Dues::Cents amount, const QDate& on, Dues::Method method,
+             const char* check = "")
+    {
+        Dues::NewPayment payment;
+        payment.memberId = memberId;
+        payment.year = year;
+        payment.amount = amount;
+        payment.paidOn = on;
+        payment.method = method;
+        payment.checkNumber = QLatin1String(check);
+        Dues::addPayment(open.dm, payment);
+    }
+};
+
+DuesPrintout arrears(int year)
+{
+    return {QStringLiteral("DuesArrears"), year, {}, {}};
+}
+
+DuesPrintout received(const QDate& from, const QDate& to)
+{
+    return {QStringLiteral("DuesReceived"), 0, from, to};
+}
+
+// Each master data row of the page as its texts, element by element, in the order of the rows;
+// rows are told apart by their top.
+QStringList rowsOf(const PreparedPage& page, const QStringList& elements)
+{
+    std::map<double, QStringList> rows;
+    for (const report::PreparedText& text : page.texts)
+        if (elements.contains(text.element) && text.box.top() >= firstRowTop)
+            rows[text.box.top()] << text.element + QLatin1Char('=') + text.text;
+    QStringList lines;
+    for (const auto& [top, texts] : rows)
+        lines << texts.join(QLatin1Char(' '));
+    return lines;
+}
+
+// The words of the PDF's page on the line whose top is near the top, joined.
+QString lineAt(const pdfwords::Page& page, double top)
+{
+    QStringList words;
+    for (const pdfwords::Word& word : page.words)
+        if (std::abs(word.box.top() - top) < 1.5)
+            words << word.text;
+    return words.join(QLatin1Char(' '));
+}
+
+// The page's words line by line, top to bottom, each line left to right.
+QStringList linesOf(const pdfwords::Page& page)
+{
+    std::vector<pdfwords::Word> words = page.words;
+    std::sort(words.begin(), words.end(), [](const pdfwords::Word& a, const pdfwords::Word& b) {
+        if (std::abs(a.box.top() - b.box.top()) >= 1.5)
+            return a.box.top() < b.box.top();
+        return a.box.left() < b.box.left();
+    });
+    QStringList lines;
+    double top = -10;
+    for (const pdfwords::Word& word : words) {
+        if (std::abs(word.box.top() - top) >= 1.5)
+            lines << word.text;
+        else
+            lines.last() += QLatin1Char(' ') + word.text;
+        top = word.box.top();
+    }
+    return lines;
+}
+
+// A word's box; fails the test when it is not on the page.
+QRectF wordBox(const pdfwords::Page& page, const QString& text)
+{
+    const QRectF box = page.find(text);
+    if (box.isNull())
+        qWarning("\"%s\" is not on the page", qPrintable(text));
+    return box;
+}
+} // namespace
+
+class DuesPrintoutsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void init() { m_recorder = RecordingPresenter::install(); }
+
+    void arrearsByCompanyWithTotals_data();
+    void arrearsByCompanyWithTotals();
+    void arrearsPdfPlacesAmountsInTheirColumn();
+    void arrearsRunOverPages();
+    void receivedByDateWithTotalsPerMethod();
+    void receivedPdfShowsTheTotals();
+    void previewShowsWhatIsPreparedAndLedgerProblems();
+    void reportCommandWritesTheDuesPrintouts();
+    void reportCommandRefusals_data();
+    void reportCommandRefusals();
+
+private:
+    RecordingPresenter* m_recorder = nullptr;
+};
+
+void DuesPrintoutsTest::arrearsByCompanyWithTotals_data()
+{
+    const QStringList columns{"company",      "member", "years", "owed", "company total label",
+                              "company total"};
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QStringList>("rows");
+    QTest::addColumn<QStringList>("summary");
+    QTest::newRow("up to 2025")
+        << 2025
+        << QStringList{"company=Engine member=Adams, Zoe years=2024 (15.00 of 25.00), 2025 "
+                       "owed=45.00",
+                       "member=Baker, Al years=2023, 2024, 2025 owed=80.00",
+                       "company total label=Engine, 2 members: company total=125.00",
+                       "company=Hose member=Evans, Cy years=2025 owed=30.00",
+                       "company total label=Hose, 1 member: company total=30.00"}
+        << QStringList{"Owed by 3 members:", "155.00"};
+    QTest::newRow("up to 2023, before the newcomer joined")
+        << 2023
+        << QStringList{"company=Engine member=Baker, Al years=2023 owed=25.00",
+                       "company total label=Engine, 1 member: company total=25.00"}
+        << QStringList{"Owed by 1 member:", "25.00"};
+    QTest::newRow("before any rate")
+        << 2022 << QStringList{} << QStringList{"Owed by 0 members:", "0.00"};
+}
+
+void DuesPrintoutsTest::arrearsByCompanyWithTotals()
+{
+    QFETCH(int, year);
+    QFETCH(QStringList, rows);
+    QFETCH(QStringList, summary);
+    Ledger ledger;
+    const PreparedReport report = prepareDuesPrintout(ledger.open.dm, arrears(year));
+    QCOMPARE(report.pages.size(), size_t(1));
+    const PreparedPage& page = report.pages.front();
+    QCOMPARE(pagetext::textsOf(page, QStringLiteral("Memo1")),
+             QStringList{QStringLiteral("Dues Owed up to and including %1").arg(year)});
+    QCOMPARE(rowsOf(page,
+                    {"company", "member", "years", "owed", "company total label", "company total"}),
+             rows);
+    QCOMPARE(pagetext::textsOf(page, QStringLiteral("total label")) +
+                 pagetext::textsOf(page, QStringLiteral("total")),
+             summary);
+    // Row after row, amounts in the right-hand column; the summary under the last row.
+    const auto owed = pagetext::named(page, QStringLiteral("owed"));
+    for (const report::PreparedText& text : owed)
+        QCOMPARE(text.box.left(), pageLeft + 159);
+    const auto total = pagetext::named(page, QStringLiteral("total"));
+    QCOMPARE(total.at(0).box.top(), firstRowTop + rowHeight * double(rows.size()) + 3);
+    QCOMPARE(pagetext::named(page, QStringLiteral("Page")).at(0).text, QStringLiteral("Page 1"));
+}
+
+void DuesPrintoutsTest::arrearsPdfPlacesAmountsInTheirColumn()
+{
+    Ledger ledger;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("arrears.pdf"));
+    QCOMPARE(writeDuesPrintoutPdf(ledger.open.dm, arrears(2025), path), 1);
+    const std::vector<pdfwords::Page> pages = pdfwords::read(path);
+    QCOMPARE(pages.size(), size_t(1));
+    const pdfwords::Page& page = pages.front();
+    // Each row's words on one line, the amount ending at the column's right edge.
+    const double right = pageLeft + 159 + 30;
+    const QStringList amounts{"45.00", "80.00", "125.00", "30.00", "155.00"};
+    double lastTop = 0;
+    for (const QString& amount : amounts) {
+        const QRectF box = wordBox(page, amount);
+        QVERIFY2(box.right() <= right && box.right() > right - 3, qPrintable(amount));
+        QVERIFY2(box.top() > lastTop, qPrintable(amount));
+        lastTop = box.top();
+    }
+    QCOMPARE(lineAt(page, wordBox(page, QStringLiteral("80.00")).top()),
+             QStringLiteral("Baker, Al 2023, 2024, 2025 80.00"));
+    QCOMPARE(lineAt(page, wordBox(page, QStringLiteral("155.00")).top()),
+             QStringLiteral("Owed by 3 members: 155.00"));
+    const QRectF hose = wordBox(page, QStringLiteral("Hose"));
+    QVERIFY(hose.left() >= pageLeft + 3 && hose.left() < pageLeft + 5);
+    QVERIFY(page.find(QStringLiteral("Cole,")).isNull());
+    QVERIFY(page.find(QStringLiteral("Dunn,")).isNull());
+}
+
+// 259.4 mm less a 22 mm header and a 6 mm footer hold 38 rows of 6 mm.
+void DuesPrintoutsTest::arrearsRunOverPages()
+{
+    OpenRegister open;
+    Dues::setRate(open.dm, 2025, 3000);
+    open.reg.exec(QStringLiteral("begin"));
+    for (int i = 1; i <= 40; ++i)
+        open.reg.addMember(QStringLiteral("Member%1").arg(i, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("A"),
+                           {{QStringLiteral("Company"), QStringLiteral("Bay")}});
+    open.reg.exec(QStringLiteral("commit"));
+    const PreparedReport report = prepareDuesPrintout(open.dm, arrears(2025));
+    QCOMPARE(report.pages.size(), size_t(2));
+    QCOMPARE(pagetext::named(report.pages[0], QStringLiteral("member")).size(), size_t(38));
+    QCOMPARE(pagetext::textsOf(report.pages[1], QStringLiteral("member")),
+             (QStringList{"Member39, A", "Member40, A"}));
+    QCOMPARE(pagetext::textsOf(report.pages[1], QStringLiteral("Memo1")),
+             QStringList{QStringLiteral("Dues Owed up to and including 2025")});
+    QCOMPARE(pagetext::textsOf(report.pages[1], QStringLiteral("company total")),
+             QStringList{QStringLiteral("1200.00")});
+    QCOMPARE(pagetext::textsOf(report.pages[1], QStringLiteral("total")),
+             QStringList{QStringLiteral("1200.00")});
+    QCOMPARE(pagetext::named(report.pages[1], QStringLiteral("total")).at(0).box.top(),
+             firstRowTop + rowHeight * 3 + 3);
+    QVERIFY(pagetext::named(report.pages[0], QStringLiteral("total")).empty());
+    QCOMPARE(pagetext::named(report.pages[0], QStringLiteral("Date")).at(0).box.top(), footerTop);
+}
+
+void DuesPrintoutsTest::receivedByDateWithTotalsPerMethod()
+{
+    Ledger ledger;
+    const PreparedReport report =
+        prepareDuesPrintout(ledger.open.dm, received(QDate(2024, 1, 1), QDate(2024, 12, 31)));
+    QCOMPARE(report.pages.size(), size_t(1));
+    const PreparedPage& page = report.pages.front();
+    QCOMPARE(pagetext::textsOf(page, QStringLiteral("Memo1")),
+             QStringList{QStringLiteral("Dues Received from 01/01/2024 to 12/31/2024")});
+    QCOMPARE(rowsOf(page, {"date", "member", "year", "method", "check", "amount"}),
+             (QStringList{
+                 "date=01/10/2024 member=Adams, Zoe year=2023 method=check check=101 amount=25.00",
+                 "date=02/01/2024 member=Adams, Zoe year=2024 method=cash amount=10.00",
+                 "date=03/05/2024 member=Dunn, Bo year=2023 method=transfer amount=25.00",
+                 "date=12/31/2024 member=Dunn, Bo year=2024 method=transfer amount=25.00"}));
+    QCOMPARE(pagetext::textsOf(page, QStringLiteral("total label")),
+             (QStringList{"By check, 1 payment:", "By cash, 1 payment:", "By transfer, 2 payments:",
+                          "Received, 4 payments:"}));
+    QCOMPARE(pagetext::textsOf(page, QStringLiteral("total")),
+             (QStringList{"25.00", "10.00", "50.00", "85.00"}));
+    const auto totals = pagetext::named(page, QStringLiteral("total"));
+    for (size_t i = 0; i < totals.size(); ++i)
+        QCOMPARE(totals[i].box.top(), firstRowTop + rowHeight * (4 + double(i)) + 3);
+}
+
+void DuesPrintoutsTest::receivedPdfShowsTheTotals()
+{
+    Ledger ledger;
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("received.pdf"));
+    QCOMPARE(writeDuesPrintoutPdf(ledger.open.dm, received(QDate(2024, 12, 31), QDate(2025, 1, 2)),
+                                  path),
+             1);
+    const std::vector<pdfwords::Page> pages = pdfwords::read(path);
+    QCOMPARE(pages.size(), size_t(1));
+    QCOMPARE(linesOf(pages.front()),
+             (QStringList{"Dues Received from 12/31/2024 to 01/02/2025",
+                          "Date Member Year Method Check # Amount",
+                          "12/31/2024 Dunn, Bo 2024 transfer 25.00",
+                          "01/02/2025 Dunn, Bo 2025 transfer 30.00", "By check, 0 payments: 0.00",
+                          "By cash, 0 payments: 0.00", "By transfer, 2 payments: 55.00",
+                          "Received, 2 payments: 55.00", "12/14/2025 Page 1"}));
+}
+
+void DuesPrintoutsTest::previewShowsWhatIsPreparedAndLedgerProblems()
+{
+    Ledger ledger;
+    showDuesArrears(ledger.open.dm, 2025);
+    showDuesReceived(ledger.open.dm, QDate(2024, 1, 1), QDate(2024, 12, 31));
+    QCOMPARE(m_recorder->presented.size(), size_t(2));
+    QCOMPARE(m_recorder->presented[0].name, QStringLiteral("DuesArrears"));
+    QCOMPARE(pagetext::textsOf(m_recorder->presented[0], QStringLiteral("total")),
+             QStringList{QStringLiteral("155.00")});
+    QCOMPARE(m_recorder->presented[1].name, QStringLiteral("DuesReceived"));
+    QCOMPARE(pagetext::textsOf(m_recorder->presented[1], QStringLiteral("amount")).size(), 4);
+
+    ledger.open.reg.exec(QStringLiteral("drop table DuesPayments"));
+    showDuesReceived(ledger.open.dm, QDate(2024, 1, 1), QDate(2024, 12, 31));
+    QCOMPARE(m_recorder->presented.size(), size_t(2));
+    QCOMPARE(m_recorder->problems.size(), size_t(1));
+    QCOMPARE(m_recorder->problems[0].report, QStringLiteral("DuesReceived"));
+    QVERIFY(m_recorder->problems[0].problems.join(' ').contains(QStringLiteral("DuesPayments"),
+                                                                Qt::CaseInsensitive));
+}
+
+void DuesPrintoutsTest::reportCommandWritesTheDuesPrintouts()
+{
+    Ledger ledger;
+    ledger.open.reg.writeSettings();
+    TPermissions settings;
+    settings.DataPath = ledger.open.reg.databasePath();
+    settings.Documents = ledger.open.reg.documentsPath();
+    QTemporaryDir dir;
+    ReportRequest request;
+    request.name = QStringLiteral("DuesArrears");
+    request.output = dir.filePath(QStringLiteral("arrears.pdf"));
+    request.year = QStringLiteral("2025");
+    QCOMPARE(usageProblemOf(request), QString());
+    QString said;
+    QTextStream out(&said);
+    writeReport(request, settings, out);
+    QCOMPARE(said, QStringLiteral("Wrote DuesArrears (1 page(s)) to %1\n").arg(request.output));
+    std::vector<pdfwords::Page> pages = pdfwords::read(request.output);
+    QCOMPARE(pages.size(), size_t(1));
+    QCOMPARE(lineAt(pages[0], wordBox(pages[0], QStringLiteral("155.00")).top()),
+             QStringLiteral("Owed by 3 members: 155.00"));
+
+    request = {};
+    request.name = QStringLiteral("DuesReceived");
+    request.output = dir.filePath(QStringLiteral("received.pdf"));
+    request.from = QStringLiteral("2024-01-01");
+    request.to = QStringLiteral("2024-12-31");
+    QCOMPARE(usageProblemOf(request), QString());
+    writeReport(request, settings, out);
+    pages = pdfwords::read(request.output);
+    QCOMPARE(pages.size(), size_t(1));
+    QCOMPARE(lineAt(pages[0], wordBox(pages[0], QStringLiteral("85.00")).top()),
+             QStringLiteral("Received, 4 payments: 85.00"));
+}
+
+void DuesPrintoutsTest::reportCommandRefusals_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("options"); // year, from, to; "-" for not given
+    QTest::addColumn<QString>("problem");
+    QTest::newRow("arrears without a year")
+        << "DuesArrears" << QStringList{"-", "-", "-"} << "--year YEAR goes with DuesArrears";
+    QTest::newRow("a year for another printout")
+        << "frxReportData" << QStringList{"2025", "-", "-"} << "--year YEAR goes with DuesArrears";
+    QTest::newRow("arrears with days")
+        << "DuesArrears" << QStringList{"2025", "2025-01-01", "2025-02-01"}
+        << "--from DATE and --to DATE go with DuesReceived";
+    QTest::newRow("received without its end")
+        << "DuesReceived" << QStringList{"-", "2025-01-01", "-"}
+        << "--from DATE and --to DATE go with DuesReceived";
+    QTest::newRow("a year that is no year")
+        << "DuesArrears" << QStringList{"20x5", "-", "-"} << "20x5";
+    QTest::newRow("a year after next") << "DuesArrears" << QStringList{"2030", "-", "-"} << "2030";
+    QTest::newRow("a date that is no date")
+        << "DuesReceived" << QStringList{"-", "2025-02-30", "2025-03-01"} << "2025-02-30";
+    QTest::newRow("the end before the start")
+        << "DuesReceived" << QStringList{"-", "2025-03-01", "2025-02-01"}
+        << "--to 2025-02-01 is before --from 2025-03-01";
+    QTest::newRow("unknown name lists the dues printouts")
+        << "DuesOwed" << QStringList{"-", "-", "-"} << "DuesArrears, DuesReceived";
+}
+
+void DuesPrintoutsTest::reportCommandRefusals()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, options);
+    QFETCH(QString, problem);
+    Clock::setFixed(QDateTime(QDate(2025, 12, 14), QTime(9, 5)));
+    const auto given = [](const QString& value) {
+        return value == QLatin1String("-") ? std::nullopt : std::optional<QString>(value);
+    };
+    ReportRequest request;
+    request.name = name;
+    request.output = QStringLiteral("out.pdf");
+    request.year = given(options.at(0));
+    request.from = given(options.at(1));
+    request.to = given(options.at(2));
+    const QString found = usageProblemOf(request);
+    Clock::release();
+    QVERIFY2(found.startsWith(QStringLiteral("report: ")) && found.contains(problem),
+             qPrintable(found));
+}
+
+QTEST_MAIN(DuesPrintoutsTest)
+#include "tst_duesprintouts.moc"

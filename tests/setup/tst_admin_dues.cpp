@@ -1,0 +1,342 @@
+#include "AdminRun.h"
+#include "TestRegister.h"
+
+#include "Clock.h"
+#include "CsvExport.h"
+#include "DatabaseError.h"
+#include "Schema.h"
+
+#include <QDir>
+#include <QTemporaryDir>
+#include <QTest>
+
+namespace {
+// Next year, the last a payment may be for, is 2027.
+const QDateTime Now(QDate(2026, 6, 15), QTime(10, 30));
+
+struct Fixture
+{
+    Fixture()
+    {
+        Clock::setFixed(Now);
+        reg.writeSettings();
+        ann = reg.addMember(QStringLiteral("Abel"), QStringLiteral("Ann"),
+                            {{QStringLiteral("JoinKiv"), QStringLiteral("2025-02-01T00:00:00")},
+                             {QStringLiteral("MemberNumber"), QStringLiteral("A-17")},
+                             {QStringLiteral("Company"), QStringLiteral("Engine")}});
+        bob = reg.addMember(QStringLiteral("Baker"), QStringLiteral("Bob"),
+                            {{QStringLiteral("JoinKiv"), QStringLiteral("2001-02-01T00:00:00")},
+                             {QStringLiteral("Status"), QStringLiteral("Life")},
+                             {QStringLiteral("Company"), QStringLiteral("Hose")}});
+    }
+    ~Fixture()
+    {
+        Clock::release();
+        TestRegister::removeSettings();
+    }
+    int count(const QString& table) const
+    {
+        return reg.scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt();
+    }
+    AdminRun run(const QStringList& arguments) const
+    {
+        return runAdminWith(QStringList{QStringLiteral("dues")} + arguments);
+    }
+    QString id(int member) const { return QString::number(member); }
+
+    TestRegister reg;
+    int ann = 0;
+    int bob = 0;
+};
+
+// A register as the version before the dues ledger made it.
+void makeVersionOne(const TestRegister& reg)
+{
+    for (const char* table : {"DuesPayments", "DuesRates", "DuesFreeStatuses"})
+        reg.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+    reg.setSchemaVersion(1);
+}
+
+// Why the program does not open the register; empty when it does.
+QString openingRefusal(const TestRegister& reg)
+{
+    TDM dm;
+    try {
+        dm.OnCreate(reg.settingsReader());
+    } catch (const DatabaseError& e) {
+        return e.message();
+    }
+    return {};
+}
+} // namespace
+
+class AdminDuesTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void rateAndPayAreRecordedAndListed();
+    void badInputIsRefusedNamingTheValue_data();
+    void badInputIsRefusedNamingTheValue();
+    void importIsAllOrNothing();
+    void importHeaderMustNameTheColumns();
+    void statusesThatOweNothingAreChanged();
+    void exportAndHistoryCoverTheLedger();
+    void upgradeFromVersionOneKeepsEveryRow();
+    void alteredLedgerIsRefused_data();
+    void alteredLedgerIsRefused();
+};
+
+void AdminDuesTest::rateAndPayAreRecordedAndListed()
+{
+    Fixture f;
+    QCOMPARE(f.run({QStringLiteral("rate"), QStringLiteral("2025"), QStringLiteral("25.50")}).code,
+             0);
+    const AdminRun paid =
+        f.run({QStringLiteral("pay"), f.id(f.ann), QStringLiteral("2025"), QStringLiteral("10"),
+               QStringLiteral("--date"), QStringLiteral("2025-03-01"), QStringLiteral("--method"),
+               QStringLiteral("cash")});
+    QCOMPARE(paid.code, 0);
+    QVERIFY2(paid.out.contains(QStringLiteral("year 2025, $10.00")), qPrintable(paid.out));
+    const AdminRun ahead =
+        f.run({QStringLiteral("pay"), f.id(f.ann), QStringLiteral("2026"), QStringLiteral("30"),
+               QStringLiteral("--check"), QStringLiteral("1044")});
+    QCOMPARE(ahead.code, 0);
+    QVERIFY2(ahead.out.contains(QStringLiteral("$4.50 more than the $25.50 missing")),
+             qPrintable(ahead.out));
+    QCOMPARE(f.reg
+                 .scalar(QStringLiteral("select CheckNumber from DuesPayments where DuesYear = "
+                                        "2026"))
+                 .toString(),
+             QStringLiteral("1044"));
+
+    const AdminRun list = f.run({QStringLiteral("list")});
+    QCOMPARE(list.code, 0);
+    QCOMPARE(
+        list.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
+        (QStringList{"member,last name,first name,company,year,state,rate,paid,paid before,missing",
+                     f.id(f.ann) + ",Abel,Ann,Engine,2025,part-paid,25.50,10.00,0.00,15.50",
+                     f.id(f.ann) + ",Abel,Ann,Engine,2026,paid,25.50,30.00,0.00,0.00",
+                     f.id(f.ann) + ",Abel,Ann,Engine,2027,part-paid,25.50,0.00,4.50,21.00",
+                     f.id(f.bob) + ",Baker,Bob,Hose,2025,exempt,25.50,0.00,0.00,0.00",
+                     f.id(f.bob) + ",Baker,Bob,Hose,2026,exempt,25.50,0.00,0.00,0.00",
+                     f.id(f.bob) + ",Baker,Bob,Hose,2027,exempt,25.50,0.00,0.00,0.00"}));
+    const AdminRun owed = f.run({QStringLiteral("list"), QStringLiteral("--year"),
+                                 QStringLiteral("2025"), QStringLiteral("--owed")});
+    QCOMPARE(owed.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1),
+             QStringList{f.id(f.ann) + ",Abel,Ann,Engine,2025,part-paid,25.50,10.00,0.00,15.50"});
+}
+
+void AdminDuesTest::badInputIsRefusedNamingTheValue_data()
+{
+    QTest::addColumn<QStringList>("arguments"); // MEMBER stands for a member's identifier
+    QTest::addColumn<QString>("named");
+    QTest::newRow("more than two decimals") << QStringList{"pay", "MEMBER", "2025", "12.345"}
+                                            << "\"12.345\" has more than two decimals";
+    QTest::newRow("zero") << QStringList{"pay", "MEMBER", "2025", "0"} << "\"0\" is not above zero";
+    QTest::newRow("unknown member") << QStringList{"pay", "9999", "2025", "5"} << "no member 9999";
+    QTest::newRow("year before 1900") << QStringList{"pay", "MEMBER", "1899", "5"} << "1899";
+    QTest::newRow("year after next year")
+        << QStringList{"pay", "MEMBER", "2028", "5"} << "2028 is after next year";
+    QTest::newRow("not a date") << QStringList{"pay", "MEMBER", "2025", "5", "--date", "2025-13-01"}
+                                << "\"2025-13-01\" is not a date";
+    QTest::newRow("unknown method")
+        << QStringList{"pay", "MEMBER", "2025", "5", "--method", "card"} << "\"card\"";
+    QTest::newRow("rate not money") << QStringList{"rate", "2025", "abc"} << "\"abc\"";
+}
+
+void AdminDuesTest::badInputIsRefusedNamingTheValue()
+{
+    QFETCH(QStringList, arguments);
+    QFETCH(QString, named);
+    Fixture f;
+    QCOMPARE(f.run({QStringLiteral("rate"), QStringLiteral("2020"), QStringLiteral("25")}).code, 0);
+    const int history = f.count(QStringLiteral("History"));
+    arguments.replaceInStrings(QStringLiteral("MEMBER"), f.id(f.ann));
+    const AdminRun refused = f.run(arguments);
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.contains(named), qPrintable(refused.err));
+    QCOMPARE(f.count(QStringLiteral("DuesPayments")), 0);
+    QCOMPARE(f.count(QStringLiteral("DuesRates")), 1);
+    QCOMPARE(f.count(QStringLiteral("History")), history);
+}
+
+void AdminDuesTest::importIsAllOrNothing()
+{
+    Fixture f;
+    f.run({QStringLiteral("rate"), QStringLiteral("2025"), QStringLiteral("20")});
+    const int history = f.count(QStringLiteral("History"));
+    const QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("payments.csv"));
+    writeFile(file, "Member #,Year,Amount,Date,Method,Check\r\n"
+                    "A-17,2025,20.00,2025-03-01,check,101\r\n"
+                    "A-17,2026,1.005,2025-03-01,,\r\n"
+                    "Z-99,2025,5,2025-03-01,,\r\n"
+                    "A-17,2025,5,2025-03-32,cash,\r\n");
+    const AdminRun refused = f.run({QStringLiteral("import"), file});
+    QCOMPARE(refused.code, 1);
+    for (const QString& named : {QStringLiteral("line 3: The amount \"1.005\""),
+                                 QStringLiteral("line 4: No member has "
+                                                "the member # \"Z-99\""),
+                                 QStringLiteral("line 5: The date \"2025-03-32\"")})
+        QVERIFY2(refused.err.contains(named), qPrintable(refused.err));
+    QVERIFY2(!refused.err.contains(QStringLiteral("line 2")), qPrintable(refused.err));
+    QCOMPARE(f.count(QStringLiteral("DuesPayments")), 0);
+    QCOMPARE(f.count(QStringLiteral("History")), history);
+
+    writeFile(file, "member,year,amount,date,method,check,note\r\n" + f.id(f.ann).toUtf8() +
+                        ",2025,20.00,2025-03-01,check,101,\r\n" + f.id(f.ann).toUtf8() +
+                        ",2026,45,2026-01-02,transfer,,\"paid ahead, \"\"two years\"\"\"\r\n");
+    const AdminRun imported = f.run({QStringLiteral("import"), file});
+    QCOMPARE(imported.code, 0);
+    QVERIFY2(imported.out.contains(QStringLiteral("Imported 2 payments")),
+             qPrintable(imported.out));
+    QVERIFY2(imported.out.contains(QStringLiteral("line 3: The payment of $45.00 for 2026")),
+             qPrintable(imported.out));
+    QCOMPARE(f.count(QStringLiteral("DuesPayments")), 2);
+    QCOMPARE(f.reg.scalar(QStringLiteral("select Note from DuesPayments where DuesYear = 2026"))
+                 .toString(),
+             QStringLiteral("paid ahead, \"two years\""));
+}
+
+void AdminDuesTest::importHeaderMustNameTheColumns()
+{
+    Fixture f;
+    const QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("payments.csv"));
+    writeFile(file, "member,year,amount\r\n1,2025,20\r\n");
+    const AdminRun refused = f.run({QStringLiteral("import"), file});
+    QCOMPARE(refused.code, 1);
+    QVERIFY2(refused.err.contains(QStringLiteral("must name year, amount and date")),
+             qPrintable(refused.err));
+    QCOMPARE(f.count(QStringLiteral("DuesPayments")), 0);
+}
+
+void AdminDuesTest::statusesThatOweNothingAreChanged()
+{
+    Fixture f;
+    const AdminRun listed = f.run({QStringLiteral("statuses")});
+    QVERIFY2(listed.out.contains(QStringLiteral("Statuses that owe no dues: Life, Exempt")),
+             qPrintable(listed.out));
+    const AdminRun changed =
+        f.run({QStringLiteral("statuses"), QStringLiteral("--add"), QStringLiteral("Honorary"),
+               QStringLiteral("--remove"), QStringLiteral("life")});
+    QCOMPARE(changed.code, 0);
+    QVERIFY2(changed.out.contains(QStringLiteral("Statuses that owe no dues: Exempt, Honorary")),
+             qPrintable(changed.out));
+    f.run({QStringLiteral("rate"), QStringLiteral("2026"), QStringLiteral("20")});
+    const AdminRun owed = f.run({QStringLiteral("list"), QStringLiteral("--year"),
+                                 QStringLiteral("2026"), QStringLiteral("--owed")});
+    QVERIFY2(owed.out.contains(f.id(f.bob) + QStringLiteral(",Baker,Bob,Hose,2026,owed")),
+             qPrintable(owed.out));
+}
+
+void AdminDuesTest::exportAndHistoryCoverTheLedger()
+{
+    Fixture f;
+    f.run({QStringLiteral("rate"), QStringLiteral("2026"), QStringLiteral("20")});
+    QCOMPARE(f.run({QStringLiteral("pay"), f.id(f.ann), QStringLiteral("2026"),
+                    QStringLiteral("20"), QStringLiteral("--date"), QStringLiteral("2026-02-03")})
+                 .code,
+             0);
+    const QTemporaryDir dir;
+    QCOMPARE(runAdminWith({QStringLiteral("export-csv"), dir.path()}).code, 0);
+    const QString payments =
+        QString::fromUtf8(readFile(dir.filePath(QStringLiteral("DuesPayments.csv"))));
+    QVERIFY2(
+        payments.contains(
+            QStringLiteral(
+                "PaymentID,MemberID,DuesYear,AmountCents,PaidOn,Method,CheckNumber,Note\r\n1,") +
+            f.id(f.ann) + QStringLiteral(",2026,2000,\"2026-02-03T00:00:00\",\"check\",,")),
+        qPrintable(payments));
+    for (const char* table : {"DuesRates.csv", "DuesFreeStatuses.csv"})
+        QVERIFY(QFileInfo::exists(dir.filePath(QLatin1String(table))));
+
+    const AdminRun hers =
+        runAdminWith({QStringLiteral("history"), QStringLiteral("--member"), f.id(f.ann)});
+    QVERIFY2(
+        hers.out.contains(QStringLiteral("\"DuesPayments\",1,\"add\",\"AmountCents\",,\"2000\"")),
+        qPrintable(hers.out));
+    const AdminRun his =
+        runAdminWith({QStringLiteral("history"), QStringLiteral("--member"), f.id(f.bob)});
+    QVERIFY2(!his.out.contains(QStringLiteral("DuesPayments")), qPrintable(his.out));
+}
+
+void AdminDuesTest::upgradeFromVersionOneKeepsEveryRow()
+{
+    TestRegister reg;
+    reg.writeSettings();
+    for (int i = 0; i < 3; ++i)
+        reg.addMember(QStringLiteral("Member%1").arg(i), QStringLiteral("First"),
+                      {{QStringLiteral("JoinKiv"), QStringLiteral("1998-03-01T00:00:00")}});
+    reg.insert(QStringLiteral("History"),
+               {{QStringLiteral("ChangedAt"), QStringLiteral("2024-05-06T07:08:09")},
+                {QStringLiteral("ChangedBy"), QStringLiteral("secretary")},
+                {QStringLiteral("TableName"), QStringLiteral("KivMaster")},
+                {QStringLiteral("RecordID"), 2},
+                {QStringLiteral("Action"), QStringLiteral("change")},
+                {QStringLiteral("ColumnName"), QStringLiteral("Town")},
+                {QStringLiteral("Before"), QStringLiteral("Elm")},
+                {QStringLiteral("After"), QStringLiteral("Ash")}});
+    makeVersionOne(reg);
+    const auto before = registerContents(reg.databasePath());
+    const auto history = tableContents(reg.databasePath(), historyTable());
+    const QString refusal = openingRefusal(reg);
+    QVERIFY2(refusal.contains(QStringLiteral("older Kivaro (schema version 1)")),
+             qPrintable(refusal));
+    const AdminRun check = runAdminWith({QStringLiteral("check")});
+    QCOMPARE(check.code, 0);
+    QVERIFY2(check.out.contains(QStringLiteral("a register of version 1")), qPrintable(check.out));
+
+    const AdminRun upgrade = runAdminWith({QStringLiteral("upgrade")});
+    QCOMPARE(upgrade.code, 0);
+    QVERIFY2(upgrade.out.contains(QStringLiteral("from version 1 to version 2")),
+             qPrintable(upgrade.out));
+    QCOMPARE(reg.schemaVersion(), 2);
+    QCOMPARE(registerContents(reg.databasePath()), before);
+    QCOMPARE(tableContents(reg.databasePath(), historyTable()), history);
+    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from DuesFreeStatuses")).toInt(), 2);
+    QCOMPARE(openingRefusal(reg), QString());
+    QCOMPARE(runAdminWith({QStringLiteral("check")}).code, 0);
+    TestRegister::removeSettings();
+}
+
+void AdminDuesTest::alteredLedgerIsRefused_data()
+{
+    QTest::addColumn<QStringList>("fileSql");   // empty: not possible on a file
+    QTest::addColumn<QStringList>("serverSql"); // empty: not possible on a server
+    QTest::addColumn<QString>("named");
+    QTest::newRow("a column added") << QStringList{"ALTER TABLE DuesPayments ADD COLUMN Extra TEXT"}
+                                    << QStringList{"ALTER TABLE duespayments ADD COLUMN extra text"}
+                                    << "table DuesPayments with the column";
+    QTest::newRow("the check on amounts dropped")
+        << QStringList{}
+        << QStringList{"ALTER TABLE duespayments DROP CONSTRAINT \"AmountCents is not above zero\""}
+        << "table DuesPayments with types, keys or checks that differ";
+    QTest::newRow("a trigger that empties the rates")
+        << QStringList{"CREATE TRIGGER wipe AFTER INSERT ON DuesPayments BEGIN DELETE FROM "
+                       "DuesRates; END"}
+        << QStringList{"CREATE FUNCTION wipe_rates() RETURNS trigger LANGUAGE plpgsql AS $$BEGIN "
+                       "DELETE FROM duesrates; RETURN NULL; END$$",
+                       "CREATE TRIGGER wipe AFTER INSERT ON duespayments FOR EACH ROW EXECUTE "
+                       "FUNCTION wipe_rates()"}
+        << "trigger \"wipe\" on ";
+}
+
+void AdminDuesTest::alteredLedgerIsRefused()
+{
+    QFETCH(QStringList, fileSql);
+    QFETCH(QStringList, serverSql);
+    QFETCH(QString, named);
+    const QStringList sql = TestRegister::onServer() ? serverSql : fileSql;
+    if (sql.isEmpty())
+        QSKIP("not possible on this kind of register");
+    TestRegister reg;
+    for (const QString& statement : sql)
+        reg.exec(statement);
+    const QString refusal = openingRefusal(reg);
+    QVERIFY2(refusal.contains(named, Qt::CaseInsensitive), qPrintable(refusal));
+}
+
+QTEST_GUILESS_MAIN(AdminDuesTest)
+#include "tst_admin_dues.moc"

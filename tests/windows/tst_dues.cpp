@@ -1,0 +1,511 @@
+#include "Dues.h"
+#include "MainFormFixture.h"
+#include "uCollectDues.h"
+#include "uDues.h"
+
+#include <QComboBox>
+#include <QSpinBox>
+#include <QTableWidget>
+#include <QTimer>
+
+// The clock stands at 2025-03-07: the years run to next year, 2026. Dues are 25.00 from 2022 and
+// 30.00 from 2024.
+namespace {
+const QString JoinedEarly = QStringLiteral("2021-05-01T00:00:00");
+
+void setRates(TDM& dm)
+{
+    Dues::setRate(dm, 2022, 2500);
+    Dues::setRate(dm, 2024, 3000);
+}
+
+// A payment as the treasurer would have recorded it before, on a day of its own.
+void pay(TDM& dm, int member, int year, Dues::Cents amount)
+{
+    Dues::NewPayment payment;
+    payment.memberId = member;
+    payment.year = year;
+    payment.amount = amount;
+    payment.paidOn = QDate(year, 1, 15);
+    Dues::addPayment(dm, payment);
+}
+
+// "2023:1000 2022:2500": the payments a case starts with.
+void payAll(TDM& dm, int member, const QString& payments)
+{
+    for (const QString& payment : payments.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        const QStringList parts = payment.split(QLatin1Char(':'));
+        pay(dm, member, parts.at(0).toInt(), parts.at(1).toLongLong());
+    }
+}
+
+// Each row's cells joined with " | ".
+QStringList gridLines(const QTableWidget& grid)
+{
+    QStringList lines;
+    for (int row = 0; row < grid.rowCount(); ++row) {
+        QStringList cells;
+        for (int column = 0; column < grid.columnCount(); ++column)
+            cells << grid.item(row, column)->text();
+        lines << cells.join(QStringLiteral(" | "));
+    }
+    return lines;
+}
+
+QString payments(const TestRegister& reg)
+{
+    QStringList rows;
+    for (const QVariantMap& row :
+         reg.rows(QStringLiteral("select MemberID, DuesYear, AmountCents, PaidOn, Method, "
+                                 "CheckNumber from DuesPayments order by PaymentID")))
+        rows << QStringLiteral("%1 %2 %3 %4 %5 [%6]")
+                    .arg(row.value(QStringLiteral("MemberID")).toInt())
+                    .arg(row.value(QStringLiteral("DuesYear")).toInt())
+                    .arg(row.value(QStringLiteral("AmountCents")).toLongLong())
+                    .arg(row.value(QStringLiteral("PaidOn"))
+                             .toDateTime()
+                             .date()
+                             .toString(Qt::ISODate),
+                         row.value(QStringLiteral("Method")).toString(),
+                         row.value(QStringLiteral("CheckNumber")).toString());
+    return rows.join(QStringLiteral("; "));
+}
+
+int paymentCount(const TestRegister& reg)
+{
+    return reg.scalar(QStringLiteral("select count(*) from DuesPayments")).toInt();
+}
+
+// The Dues window over a member with the rates set, built from its form as the main window
+// builds it.
+struct DuesFixture : MainFormFixture
+{
+    int member = 0;
+    std::unique_ptr<TfrmDues> dues;
+
+    explicit DuesFixture(const QString& status = QStringLiteral("Active"),
+                         const QString& joined = JoinedEarly, const QString& paid = {})
+    {
+        member = reg.addMember(
+            QStringLiteral("Smith"), QStringLiteral("Ann"),
+            {{QStringLiteral("JoinKiv"), joined}, {QStringLiteral("Status"), status}});
+        startDataModule();
+        setRates(*dm);
+        payAll(*dm, member, paid);
+    }
+    ~DuesFixture() { dues.reset(); }
+
+    void openDues()
+    {
+        dues = std::make_unique<TfrmDues>(member, QStringLiteral("Member Smith Ann"));
+        dues->show();
+    }
+    template <typename T = QWidget> T* in(const char* name) const
+    {
+        T* widget = dues->findChild<T*>(QLatin1String(name));
+        if (!widget)
+            qFatal("no widget %s", name);
+        return widget;
+    }
+    QStringList years() const { return gridLines(*in<QTableWidget>("YearsGrid")); }
+    QStringList shownPayments() const { return gridLines(*in<QTableWidget>("PaymentsGrid")); }
+    void chooseYear(int year) const
+    {
+        auto* grid = in<QTableWidget>("YearsGrid");
+        for (int row = 0; row < grid->rowCount(); ++row)
+            if (grid->item(row, 0)->text() == QString::number(year))
+                grid->selectRow(row);
+    }
+    void click(const char* name) const { QTest::mouseClick(in<QPushButton>(name), Qt::LeftButton); }
+    void type(const char* box, const QString& text) const
+    {
+        in<QLineEdit>(box)->clear();
+        QTest::keyClicks(in<QLineEdit>(box), text);
+    }
+};
+
+// Five members owing for 2025 in different ways, the Collect Dues window over them.
+struct CollectFixture : WindowFixture<TfrmCollectDues>
+{
+    int zane = member(QStringLiteral("Zane"), QStringLiteral("Amy"));
+    int carter = member(QStringLiteral("Carter"), QStringLiteral("Cy"));
+    int adams = member(QStringLiteral("Adams"), QStringLiteral("Bob"));
+    int dunn = member(QStringLiteral("Dunn"), QStringLiteral("Di"), QStringLiteral("Life"));
+    int evans = member(QStringLiteral("Evans"), QStringLiteral("Eve"));
+
+    CollectFixture()
+    {
+        startDataModule();
+        setRates(*dm);
+        pay(*dm, carter, 2025, 3000);
+        pay(*dm, evans, 2025, 1000);
+        open();
+    }
+    int member(const QString& last, const QString& first,
+               const QString& status = QStringLiteral("Active")) const
+    {
+        return reg.addMember(last, first,
+                             {{QStringLiteral("JoinKiv"), QStringLiteral("2024-02-01T00:00:00")},
+                              {QStringLiteral("Status"), status},
+                              {QStringLiteral("Company"), QStringLiteral("Engine 2")}});
+    }
+    QListWidgetItem* lineOf(int memberId) const
+    {
+        for (int row = 0; row < list()->count(); ++row)
+            if (listLineId(list()->item(row)->text()) == memberId)
+                return list()->item(row);
+        qFatal("member %d is not listed", memberId);
+    }
+    void tick(int memberId) const { lineOf(memberId)->setCheckState(Qt::Checked); }
+    void giveCheckNumber(int memberId, const QString& number) const
+    {
+        list()->setCurrentItem(lineOf(memberId));
+        QTest::keyClicks(edit("sEdtCheckNumber"), number);
+    }
+    QStringList ticked() const
+    {
+        QStringList names;
+        for (int row = 0; row < list()->count(); ++row)
+            if (list()->item(row)->checkState() == Qt::Checked)
+                names << list()->item(row)->text();
+        return names;
+    }
+};
+} // namespace
+
+class DuesWindowsTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void memberYearsAreShown_data();
+    void memberYearsAreShown();
+    void addPaymentTakesWhatIsMissingAndToday();
+    void paymentBeyondWhatIsMissingIsSaid();
+    void refusedValueWritesNothing_data();
+    void refusedValueWritesNothing();
+    void removePaymentAsksFirst();
+    void duesButtonsFollowTheMemberOnView();
+
+    void collectListsWhoOwesInNameOrder();
+    void findBoxNarrowsAndKeepsTicks();
+    void recordWritesEveryTickedMember();
+    void recordRefusedForOneWritesNone();
+};
+
+void DuesWindowsTest::memberYearsAreShown_data()
+{
+    QTest::addColumn<QString>("status");
+    QTest::addColumn<QString>("joined");
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<QStringList>("years");
+    QTest::addColumn<int>("chosen");
+
+    QTest::newRow("paid, part-paid, owed")
+        << "Active" << JoinedEarly << "2022:2500 2023:1000"
+        << QStringList{"2022 | 25.00 | 25.00 | paid | ", "2023 | 25.00 | 10.00 | part-paid | 15.00",
+                       "2024 | 30.00 | 0.00 | owed | 30.00", "2025 | 30.00 | 0.00 | owed | 30.00",
+                       "2026 | 30.00 | 0.00 | owed | 30.00"}
+        << 2023;
+    QTest::newRow("exempt status")
+        << "Life" << JoinedEarly << ""
+        << QStringList{"2022 | 25.00 | 0.00 | exempt | ", "2023 | 25.00 | 0.00 | exempt | ",
+                       "2024 | 30.00 | 0.00 | exempt | ", "2025 | 30.00 | 0.00 | exempt | ",
+                       "2026 | 30.00 | 0.00 | exempt | "}
+        << 2025;
+    QTest::newRow("joined after the first rate")
+        << "Active"
+        << "2025-01-10T00:00:00"
+        << "2025:3000"
+        << QStringList{"2025 | 30.00 | 30.00 | paid | ", "2026 | 30.00 | 0.00 | owed | 30.00"}
+        << 2026;
+    QTest::newRow("paid ahead")
+        << "Active"
+        << "2025-01-10T00:00:00"
+        << "2025:6000"
+        << QStringList{"2025 | 30.00 | 60.00 | paid | ",
+                       "2026 | 30.00 | 0.00 | paid (30.00 paid ahead before) | "}
+        << 2025;
+}
+
+// The chosen year starts at the first that owes (this year when none does), with its payments
+// and what it misses in the amount box.
+void DuesWindowsTest::memberYearsAreShown()
+{
+    QFETCH(QString, status);
+    QFETCH(QString, joined);
+    QFETCH(QString, paid);
+    QFETCH(QStringList, years);
+    QFETCH(int, chosen);
+    DuesFixture f(status, joined, paid);
+    f.openDues();
+    QCOMPARE(f.years(), years);
+    QCOMPARE(f.dues->chosenYear(), chosen);
+    const QString chosenLine = years.filter(QStringLiteral("%1 | ").arg(chosen)).value(0);
+    QCOMPARE(f.in<QLineEdit>("sEdtAmount")->text(), chosenLine.section(QStringLiteral(" | "), 4));
+    QCOMPARE(f.shownPayments().size(), Dues::paymentsOf(*f.dm, f.member, chosen).size());
+    QCOMPARE(f.in<QLabel>("sLabelMember")->text(), QStringLiteral("Member Smith Ann"));
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+void DuesWindowsTest::addPaymentTakesWhatIsMissingAndToday()
+{
+    DuesFixture f(QStringLiteral("Active"), JoinedEarly, QStringLiteral("2022:2500 2023:1000"));
+    f.openDues();
+    QCOMPARE(f.dues->chosenYear(), 2023);
+    QCOMPARE(f.shownPayments(), QStringList{"01/15/2023 | 10.00 | check |  | "});
+    QCOMPARE(f.in<QLineEdit>("sEdtPaidOn")->text(), QStringLiteral("03/07/2025"));
+    f.type("sEdtNote", QStringLiteral("at the door"));
+    f.click("BtnAddPayment");
+    QCOMPARE(payments(f.reg).split(QStringLiteral("; ")).last(),
+             QStringLiteral("%1 2023 1500 2025-03-07 check []").arg(f.member));
+    QCOMPARE(f.years().at(1), QStringLiteral("2023 | 25.00 | 25.00 | paid | "));
+    QCOMPARE(f.dues->chosenYear(), 2023);
+    QCOMPARE(f.shownPayments(), QStringList({"01/15/2023 | 10.00 | check |  | ",
+                                             "03/07/2025 | 15.00 | check |  | at the door"}));
+    QVERIFY(f.dialogs->shown.isEmpty());
+
+    // Another year, another method, a check number; the amount box offers that year's due.
+    f.chooseYear(2024);
+    QCOMPARE(f.in<QLineEdit>("sEdtAmount")->text(), QStringLiteral("30.00"));
+    f.in<QComboBox>("cbMethod")->setCurrentText(QStringLiteral("transfer"));
+    f.type("sEdtCheckNumber", QStringLiteral("88"));
+    f.type("sEdtPaidOn", QStringLiteral("03/01/2025"));
+    f.click("BtnAddPayment");
+    QCOMPARE(payments(f.reg).split(QStringLiteral("; ")).last(),
+             QStringLiteral("%1 2024 3000 2025-03-01 transfer [88]").arg(f.member));
+    QCOMPARE(f.years().at(2), QStringLiteral("2024 | 30.00 | 30.00 | paid | "));
+}
+
+void DuesWindowsTest::paymentBeyondWhatIsMissingIsSaid()
+{
+    DuesFixture f;
+    f.openDues();
+    f.chooseYear(2025);
+    f.type("sEdtAmount", QStringLiteral("40"));
+    f.click("BtnAddPayment");
+    QCOMPARE(payments(f.reg), QStringLiteral("%1 2025 4000 2025-03-07 check []").arg(f.member));
+    const QStringList told = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().contains(QStringLiteral("paid ahead")), qPrintable(told.first()));
+    QCOMPARE(f.years().at(3), QStringLiteral("2025 | 30.00 | 40.00 | paid | "));
+    QCOMPARE(f.years().at(4), QStringLiteral("2026 | 30.00 | 0.00 | part-paid (10.00 paid ahead "
+                                             "before) | 20.00"));
+}
+
+void DuesWindowsTest::refusedValueWritesNothing_data()
+{
+    QTest::addColumn<QString>("amount");
+    QTest::addColumn<QString>("paidOn");
+    QTest::addColumn<QString>("named");
+
+    QTest::newRow("three decimals") << "12.345"
+                                    << "03/07/2025"
+                                    << "\"12.345\"";
+    QTest::newRow("negative") << "-5"
+                              << "03/07/2025"
+                              << "\"-5\"";
+    QTest::newRow("zero") << "0"
+                          << "03/07/2025"
+                          << "\"0\"";
+    QTest::newRow("not money") << "ten"
+                               << "03/07/2025"
+                               << "\"ten\"";
+    QTest::newRow("not a date") << "15.00"
+                                << "02/30/2025"
+                                << "\"02/30/2025\"";
+}
+
+void DuesWindowsTest::refusedValueWritesNothing()
+{
+    QFETCH(QString, amount);
+    QFETCH(QString, paidOn);
+    QFETCH(QString, named);
+    DuesFixture f(QStringLiteral("Active"), JoinedEarly, QStringLiteral("2023:1000"));
+    const QString before = payments(f.reg);
+    const QVariant history = f.reg.scalar(QStringLiteral("select count(*) from History"));
+    f.openDues();
+    const QStringList years = f.years();
+    f.type("sEdtAmount", amount);
+    f.type("sEdtPaidOn", paidOn);
+    f.click("BtnAddPayment");
+    const QStringList told = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(QStringLiteral("Kivaro Error: ")), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(named), qPrintable(told.first()));
+    QCOMPARE(payments(f.reg), before);
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from History")), history);
+    QCOMPARE(f.years(), years);
+    // What was typed stays, to be put right.
+    QCOMPARE(f.in<QLineEdit>("sEdtAmount")->text(), amount);
+}
+
+void DuesWindowsTest::removePaymentAsksFirst()
+{
+    DuesFixture f(QStringLiteral("Active"), JoinedEarly, QStringLiteral("2023:1000 2023:500"));
+    f.openDues();
+    f.chooseYear(2023);
+    QVERIFY(!f.in<QPushButton>("BtnRemovePayment")->isEnabled());
+    f.in<QTableWidget>("PaymentsGrid")->selectRow(1);
+    QVERIFY(f.in<QPushButton>("BtnRemovePayment")->isEnabled());
+
+    f.dialogs->answers = {false};
+    f.click("BtnRemovePayment");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("confirm")),
+             QStringList{"Kivaro: Remove the payment of 5.00 for 2023, paid 01/15/2023?"});
+    QCOMPARE(paymentCount(f.reg), 2);
+
+    f.dialogs->clear();
+    f.dialogs->answers = {true};
+    f.click("BtnRemovePayment");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("confirm")).size(), 1);
+    QCOMPARE(payments(f.reg), QStringLiteral("%1 2023 1000 2023-01-15 check []").arg(f.member));
+    QCOMPARE(f.shownPayments(), QStringList{"01/15/2023 | 10.00 | check |  | "});
+    QCOMPARE(f.years().at(1), QStringLiteral("2023 | 25.00 | 10.00 | part-paid | 15.00"));
+    QCOMPARE(f.reg
+                 .scalar(QStringLiteral("select count(distinct RecordID) from History where "
+                                        "TableName = 'DuesPayments' and Action = 'remove'"))
+                 .toInt(),
+             1);
+}
+
+// "Dues" serves the member on view only; "Collect Dues" is there whenever a register is open.
+// Neither takes anything from the controls around it.
+void DuesWindowsTest::duesButtonsFollowTheMemberOnView()
+{
+    MainFormFixture f;
+    const int smith = f.reg.addMember(QStringLiteral("Smith"), QStringLiteral("Ann"),
+                                      {{QStringLiteral("JoinKiv"), JoinedEarly}});
+    f.startDataModule();
+    setRates(*f.dm);
+    f.open();
+    QVERIFY(!f.button("BtnDues")->isEnabled());
+    QVERIFY(f.button("BtnCollectDues")->isEnabled());
+    f.select(smith);
+    QVERIFY(f.button("BtnDues")->isEnabled());
+
+    QString subject;
+    QStringList years;
+    QTimer::singleShot(0, [&] {
+        auto* modal = qobject_cast<TfrmDues*>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
+        subject = modal->findChild<QLabel*>(QStringLiteral("sLabelMember"))->text();
+        years = gridLines(*modal->findChild<QTableWidget*>(QStringLiteral("YearsGrid")));
+        modal->close();
+    });
+    f.click("BtnDues");
+    QCOMPARE(subject, QStringLiteral("Member %1 Smith Ann").arg(smith));
+    QCOMPARE(years.size(), 5);
+
+    QStringList owing;
+    QTimer::singleShot(0, [&] {
+        auto* modal = qobject_cast<TfrmCollectDues*>(QApplication::activeModalWidget());
+        if (!modal)
+            return;
+        auto* list = modal->findChild<QListWidget*>(QStringLiteral("LBMembers"));
+        for (int row = 0; row < list->count(); ++row)
+            owing << list->item(row)->text();
+        modal->close();
+    });
+    f.click("BtnCollectDues");
+    QCOMPARE(owing, QStringList{QStringLiteral("%1 Smith, Ann (30.00)").arg(smith)});
+
+    f.click("BtnCancel");
+    QVERIFY(!f.button("BtnDues")->isEnabled());
+    for (const char* name : {"BtnDues", "BtnCollectDues"}) {
+        const QRect place = f.button(name)->geometry();
+        for (QWidget* other :
+             f.get("centralwidget")->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+            if (other != f.button(name))
+                QVERIFY2(!other->geometry().intersects(place), qPrintable(other->objectName()));
+    }
+}
+
+void DuesWindowsTest::collectListsWhoOwesInNameOrder()
+{
+    CollectFixture f;
+    QCOMPARE(f.get<QSpinBox>("sEdtYear")->value(), 2025);
+    QCOMPARE(f.lines(), QStringList({QStringLiteral("%1 Adams, Bob (30.00)").arg(f.adams),
+                                     QStringLiteral("%1 Evans, Eve (20.00)").arg(f.evans),
+                                     QStringLiteral("%1 Zane, Amy (30.00)").arg(f.zane)}));
+    QCOMPARE(f.get<QLabel>("sLabelTicked")->text(), QStringLiteral("0 of 3 ticked"));
+
+    f.tick(f.adams);
+    auto* year = f.get<QSpinBox>("sEdtYear");
+    year->setValue(2024);
+    QCOMPARE(f.lines(), QStringList({QStringLiteral("%1 Adams, Bob (30.00)").arg(f.adams),
+                                     QStringLiteral("%1 Carter, Cy (30.00)").arg(f.carter),
+                                     QStringLiteral("%1 Evans, Eve (30.00)").arg(f.evans),
+                                     QStringLiteral("%1 Zane, Amy (30.00)").arg(f.zane)}));
+    // A tick given for one year is not taken for another.
+    QCOMPARE(f.ticked(), QStringList());
+}
+
+void DuesWindowsTest::findBoxNarrowsAndKeepsTicks()
+{
+    CollectFixture f;
+    f.tick(f.adams);
+    f.giveCheckNumber(f.adams, QStringLiteral("101"));
+    f.find(QStringLiteral("ev"));
+    QCOMPARE(f.lines(), QStringList{QStringLiteral("%1 Evans, Eve (20.00)").arg(f.evans)});
+    f.tick(f.evans);
+    f.find(QStringLiteral("engine 2"));
+    QCOMPARE(f.lines().size(), 3);
+    f.edit("sEdtFind")->clear();
+    QCOMPARE(f.ticked(), QStringList({QStringLiteral("%1 Adams, Bob (30.00)").arg(f.adams),
+                                      QStringLiteral("%1 Evans, Eve (20.00)").arg(f.evans)}));
+    f.list()->setCurrentItem(f.lineOf(f.adams));
+    QCOMPARE(f.edit("sEdtCheckNumber")->text(), QStringLiteral("101"));
+    f.list()->setCurrentItem(f.lineOf(f.zane));
+    QCOMPARE(f.edit("sEdtCheckNumber")->text(), QString());
+}
+
+void DuesWindowsTest::recordWritesEveryTickedMember()
+{
+    CollectFixture f;
+    const int before = paymentCount(f.reg);
+    f.tick(f.zane);
+    f.tick(f.evans);
+    f.giveCheckNumber(f.zane, QStringLiteral("2207"));
+    f.edit("sEdtPaidOn")->setText(QStringLiteral("03/01/2025"));
+    f.click("BtnRecord");
+    QVERIFY2(f.dialogs->shown.isEmpty(), qPrintable(f.dialogs->texts().join('|')));
+    QCOMPARE(paymentCount(f.reg), before + 2);
+    const QStringList written = payments(f.reg).split(QStringLiteral("; ")).mid(before);
+    QCOMPARE(written,
+             QStringList({QStringLiteral("%1 2025 2000 2025-03-01 check []").arg(f.evans),
+                          QStringLiteral("%1 2025 3000 2025-03-01 check [2207]").arg(f.zane)}));
+    QCOMPARE(f.lines(), QStringList{QStringLiteral("%1 Adams, Bob (30.00)").arg(f.adams)});
+    QCOMPARE(f.get<QLabel>("sLabelRecorded")->text(),
+             QStringLiteral("Payments recorded for 2025: 2."));
+}
+
+// Zane leaves the register through another copy of the program while the meeting is under way:
+// Adams, recorded before her in the same transaction, is not written either.
+void DuesWindowsTest::recordRefusedForOneWritesNone()
+{
+    CollectFixture f;
+    const QString before = payments(f.reg);
+    f.tick(f.adams);
+    f.tick(f.zane);
+    f.get<QComboBox>("cbMethod")->setCurrentText(QStringLiteral("cash"));
+    f.reg.exec(QStringLiteral("delete from KivMaster where ID = %1").arg(f.zane));
+    f.click("BtnRecord");
+    const QStringList told = f.dialogs->textsOf(QStringLiteral("inform"));
+    QCOMPARE(told.size(), 1);
+    QVERIFY2(told.first().startsWith(QStringLiteral("Kivaro Error: ")), qPrintable(told.first()));
+    QVERIFY2(told.first().contains(QString::number(f.zane)), qPrintable(told.first()));
+    QCOMPARE(payments(f.reg), before);
+    // Nothing changed: the list and its ticks stay for the treasurer to put right.
+    QCOMPARE(f.ticked(), QStringList({QStringLiteral("%1 Adams, Bob (30.00)").arg(f.adams),
+                                      QStringLiteral("%1 Zane, Amy (30.00)").arg(f.zane)}));
+
+    f.lineOf(f.zane)->setCheckState(Qt::Unchecked);
+    f.click("BtnRecord");
+    QCOMPARE(payments(f.reg).split(QStringLiteral("; ")).last(),
+             QStringLiteral("%1 2025 3000 2025-03-07 cash []").arg(f.adams));
+}
+
+QTEST_MAIN(DuesWindowsTest)
+#include "tst_dues.moc"
