@@ -23,8 +23,13 @@ struct BenchRegister
     static BenchRegister at(const QString& root, int members);
 };
 
+// The years of the generated dues ledger: a rate for each, about one payment a member a year.
+constexpr int firstDuesYear = 2019;
+constexpr int lastDuesYear = 2026;
+
 // Builds the register under root: members with ~30 % card-marked and ~3 % with a document,
-// members / 10 deletions and members / 20 non-members, and the settings naming it.
+// members / 10 deletions and members / 20 non-members, a dues ledger of the years above with
+// some members owing nothing, and the settings naming it.
 BenchRegister makeBenchRegister(const QString& root, int members);
 
 // Generates the same rows as the register file's into a schema of its own in the server's

@@ -3,6 +3,7 @@
 #include "RegisterLocation.h"
 #include "Schema.h"
 
+#include <algorithm>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -42,6 +43,12 @@ struct Names
 QString any(QRandomGenerator& random, const QStringList& list)
 {
     return list.at(random.bounded(int(list.size())));
+}
+
+// A rate for every year from the first to the last.
+qint64 rateCents(int year)
+{
+    return year < 2022 ? 2500 : year < 2025 ? 3000 : 3500;
 }
 
 void writeDocument(const QString& path, qsizetype size)
@@ -136,6 +143,89 @@ void addSideRegisters(QSqlDatabase& db, const BenchRegister& reg, QRandomGenerat
     }
 }
 
+void addRates(QSqlDatabase& db)
+{
+    QSqlQuery rate(db);
+    rate.prepare(QStringLiteral("insert into DuesRates (DuesYear, AmountCents) values (:year, "
+                                ":cents)"));
+    for (int year = firstDuesYear; year <= lastDuesYear; ++year) {
+        rate.bindValue(QStringLiteral(":year"), year);
+        rate.bindValue(QStringLiteral(":cents"), rateCents(year));
+        mustRun(rate);
+    }
+}
+
+// One in forty members is "Life" and one in ninety-seven "Exempt": they owe nothing.
+void markDuesFree(QSqlDatabase& db)
+{
+    QSqlQuery status(db);
+    for (const QString& sql :
+         {QStringLiteral("update KivMaster set Status = 'Life' where ID % 40 = 0"),
+          QStringLiteral("update KivMaster set Status = 'Exempt' where ID % 97 = 0")})
+        if (!status.exec(sql))
+            qFatal("generating the register: %s", qPrintable(status.lastError().text()));
+}
+
+struct Owing
+{
+    int id;
+    int firstYear;
+};
+
+// The members who owe dues, each from the later of the year she joined Kivaro and the first year
+// with a rate.
+std::vector<Owing> membersOwing(QSqlDatabase& db)
+{
+    QSqlQuery member(db);
+    member.setForwardOnly(true);
+    if (!member.exec(QStringLiteral("select ID, JoinKiv from KivMaster where Status not in "
+                                    "('Life', 'Exempt') order by ID")))
+        qFatal("generating the register: %s", qPrintable(member.lastError().text()));
+    std::vector<Owing> owing;
+    while (member.next())
+        owing.push_back({member.value(0).toInt(),
+                         std::max(firstDuesYear, member.value(1).toString().left(4).toInt())});
+    return owing;
+}
+
+// About one payment a member a year, never more than the year's rate: 4 % of the years unpaid,
+// 8 % paid in part, 12 % paid in two halves, the rest paid in one.
+void addPayments(QSqlDatabase& db, QRandomGenerator& random)
+{
+    const QStringList methods{"check", "check", "cash", "transfer"};
+    QSqlQuery payment(db);
+    payment.prepare(QStringLiteral(
+        "insert into DuesPayments (MemberID, DuesYear, AmountCents, PaidOn, Method, CheckNumber) "
+        "values (:member, :year, :cents, :paid, :method, :check)"));
+    const auto pay = [&](int member, int year, qint64 cents) {
+        const QString method = any(random, methods);
+        payment.bindValue(QStringLiteral(":member"), member);
+        payment.bindValue(QStringLiteral(":year"), year);
+        payment.bindValue(QStringLiteral(":cents"), cents);
+        payment.bindValue(QStringLiteral(":paid"), day(random, year, 1));
+        payment.bindValue(QStringLiteral(":method"), method);
+        payment.bindValue(QStringLiteral(":check"), method == QLatin1String("check")
+                                                        ? QVariant(random.bounded(100000, 999999))
+                                                        : QVariant());
+        mustRun(payment);
+    };
+    for (const Owing& member : membersOwing(db))
+        for (int year = member.firstYear; year <= lastDuesYear; ++year) {
+            const int draw = random.bounded(100);
+            const qint64 rate = rateCents(year);
+            if (draw < 4)
+                continue;
+            if (draw < 12) {
+                pay(member.id, year, rate / 2);
+            } else if (draw < 24) {
+                pay(member.id, year, rate / 2);
+                pay(member.id, year, rate - rate / 2);
+            } else {
+                pay(member.id, year, rate);
+            }
+        }
+}
+
 // The generated rows, from the same seed whichever database they go into.
 void generateRows(QSqlDatabase& db, const BenchRegister& reg, Files files)
 {
@@ -144,6 +234,9 @@ void generateRows(QSqlDatabase& db, const BenchRegister& reg, Files files)
     db.transaction();
     addMembers(db, reg, random, files);
     addSideRegisters(db, reg, random);
+    addRates(db);
+    markDuesFree(db);
+    addPayments(db, random);
     if (!db.commit())
         qFatal("generating the register: %s", qPrintable(db.lastError().text()));
 }

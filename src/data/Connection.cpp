@@ -373,8 +373,16 @@ void Connection::noteLostConnection(const QString& driverText)
     m_lost = true;
 }
 
-void Connection::reconnectIfLost()
+void Connection::reconnectIfLost(Access access)
 {
+    // libpq may find the connection gone on its own, reading a notification, before any statement
+    // fails: the action is told so all the same, and the next one connects again.
+    if (!m_lost && isServer() && !m_serverUser.isEmpty() && QSqlDatabase::contains(m_name) &&
+        !database().isOpen())
+        throw failure(QSqlError(QString(),
+                                QStringLiteral("server closed the connection unexpectedly"),
+                                QSqlError::ConnectionError),
+                      access);
     if (!m_lost)
         return;
     m_lost = false;
@@ -438,7 +446,7 @@ void Connection::openAccess()
 
 void Connection::startTransaction()
 {
-    reconnectIfLost();
+    reconnectIfLost(Access::Write);
     if (!isConnected())
         throw DatabaseError(QStringLiteral("The database is not connected"));
     QSqlDatabase db = database();

@@ -53,7 +53,7 @@ public:
     const QString& serverSchema() const { return m_serverSchema; }
     // After a failure that found the server's connection gone: connects again (throwing the
     // refusal when the server is still away).
-    void reconnectIfLost();
+    void reconnectIfLost(Access access);
 
     // On a server a statement's text is prepared once and kept for its next run, which is then one
     // round trip instead of three. A prepared query is lent out while in use, never shared;

@@ -224,40 +224,74 @@ struct Standing
 {
     Member member;
     std::map<int, Cents> paid;
+    std::map<int, QDate> lastPaidOn;
 };
 
-// Every member with the sums of the payments of each year from the first year with a rate to
-// lastYear, one member at a time, in the order given; visit(standing) for each.
+// Every member with the sums of the payments of each year from firstYear to lastYear and the day
+// of each year's last payment, one member at a time in the order given; only the first row of
+// the member after the one given is read ahead.
+class StandingReader
+{
+public:
+    StandingReader(TDM& dm, int firstYear, int lastYear, const QString& order)
+        : m_statement(std::make_unique<Statement>(dm.FDConnection, sqlOf(order))),
+          m_rows(readFrom(*m_statement, firstYear, lastYear))
+    {
+        m_more = m_rows.next();
+    }
+
+    std::optional<Standing> next()
+    {
+        if (!m_more)
+            return std::nullopt;
+        const int id = int(m_rows.field(0).asInteger());
+        Standing standing{{id, m_rows.text(1), m_rows.text(2), m_rows.text(3), m_rows.text(4),
+                           yearOfDate(m_rows.field(5))},
+                          {},
+                          {}};
+        do {
+            if (!m_rows.field(6).isNull()) {
+                const int year = int(m_rows.field(6).asInteger());
+                standing.paid[year] = m_rows.field(7).asInteger();
+                standing.lastPaidOn[year] = m_rows.field(8).asDateTime().date();
+            }
+            m_more = m_rows.next();
+        } while (m_more && m_rows.field(0).asInteger() == id);
+        return standing;
+    }
+
+private:
+    static QString sqlOf(const QString& order)
+    {
+        return QStringLiteral(
+                   "Select m.ID, m.LastName, m.Firstname, m.Company, m.Status, m.JoinKiv, "
+                   "p.DuesYear, p.Paid, p.LastPaid from KivMaster m left join (Select MemberID, "
+                   "DuesYear, cast(sum(AmountCents) as bigint) as Paid, max(PaidOn) as LastPaid "
+                   "from DuesPayments where DuesYear between :Param1 and :Param2 group by "
+                   "MemberID, DuesYear) p on p.MemberID = m.ID order by %1, m.ID, p.DuesYear")
+            .arg(order);
+    }
+
+    static RowReader readFrom(Statement& statement, int firstYear, int lastYear)
+    {
+        statement.bindInteger(QStringLiteral("Param1"), firstYear);
+        statement.bindInteger(QStringLiteral("Param2"), lastYear);
+        return statement.read();
+    }
+
+    // The row reader reads through the statement, which must outlive it.
+    std::unique_ptr<Statement> m_statement;
+    RowReader m_rows;
+    bool m_more = false;
+};
+
+// Each member as StandingReader gives them; visit(standing) for each.
 template <typename Visit>
 void forEachMember(TDM& dm, int firstYear, int lastYear, const QString& order, Visit visit)
 {
-    Statement statement(
-        dm.FDConnection,
-        QStringLiteral(
-            "Select m.ID, m.LastName, m.Firstname, m.Company, m.Status, m.JoinKiv, p.DuesYear, "
-            "p.Paid from KivMaster m left join (Select MemberID, DuesYear, cast(sum(AmountCents) "
-            "as bigint) as Paid from DuesPayments where DuesYear between :Param1 and :Param2 "
-            "group by MemberID, DuesYear) p on p.MemberID = m.ID order by %1, m.ID, p.DuesYear")
-            .arg(order));
-    statement.bindInteger(QStringLiteral("Param1"), firstYear);
-    statement.bindInteger(QStringLiteral("Param2"), lastYear);
-    RowReader rows = statement.read();
-    std::optional<Standing> current;
-    while (rows.next()) {
-        const int id = int(rows.field(0).asInteger());
-        if (current && current->member.id != id) {
-            visit(*current);
-            current.reset();
-        }
-        if (!current)
-            current = Standing{{id, rows.text(1), rows.text(2), rows.text(3), rows.text(4),
-                                yearOfDate(rows.field(5))},
-                               {}};
-        if (!rows.field(6).isNull())
-            current->paid[int(rows.field(6).asInteger())] = rows.field(7).asInteger();
-    }
-    if (current)
-        visit(*current);
+    StandingReader reader(dm, firstYear, lastYear, order);
+    while (const std::optional<Standing> standing = reader.next())
+        visit(*standing);
 }
 
 MemberDues duesOf(const Member& member, std::vector<YearState> owing)
@@ -645,19 +679,52 @@ int memberWithNumber(TDM& dm, const QString& memberNumber)
     return int(query.field(QStringLiteral("ID")).asInteger());
 }
 
+struct MemberYearsReader::Rows
+{
+    Rows(TDM& dm, int lastYear, Rates rates)
+        : all(std::move(rates)), free(freeStatusKeys(dm)), lastYear(lastYear),
+          standings(dm, all.empty() ? lastYear : all.begin()->first, lastYear,
+                    QStringLiteral("m.LastName, m.Firstname"))
+    {
+    }
+
+    Rates all;
+    QSet<QString> free;
+    int lastYear;
+    StandingReader standings;
+};
+
+MemberYearsReader::MemberYearsReader(TDM& dm, int lastYear)
+    : m_rows(std::make_unique<Rows>(dm, lastYear, rates(dm)))
+{
+}
+
+MemberYearsReader::MemberYearsReader(MemberYearsReader&&) noexcept = default;
+MemberYearsReader& MemberYearsReader::operator=(MemberYearsReader&&) noexcept = default;
+MemberYearsReader::~MemberYearsReader() = default;
+
+std::optional<MemberYears> MemberYearsReader::next()
+{
+    std::optional<Standing> standing = m_rows->standings.next();
+    if (!standing)
+        return std::nullopt;
+    Member& member = standing->member;
+    return MemberYears{member.id,
+                       std::move(member.lastName),
+                       std::move(member.firstName),
+                       std::move(member.company),
+                       member.status,
+                       yearStates(m_rows->all, member.joinedKivaro,
+                                  m_rows->free.contains(statusKey(member.status)), standing->paid,
+                                  m_rows->lastYear),
+                       std::move(standing->lastPaidOn)};
+}
+
 void forEachMemberYears(TDM& dm, int lastYear, const std::function<void(const MemberYears&)>& visit)
 {
-    const Rates all = rates(dm);
-    const QSet<QString> free = freeStatusKeys(dm);
-    const int firstYear = all.empty() ? lastYear : all.begin()->first;
-    forEachMember(
-        dm, firstYear, lastYear, QStringLiteral("m.LastName, m.Firstname"),
-        [&](const Standing& standing) {
-            const Member& member = standing.member;
-            visit({member.id, member.lastName, member.firstName, member.company, member.status,
-                   yearStates(all, member.joinedKivaro, free.contains(statusKey(member.status)),
-                              standing.paid, lastYear)});
-        });
+    MemberYearsReader reader(dm, lastYear);
+    while (const std::optional<MemberYears> member = reader.next())
+        visit(*member);
 }
 
 void removePayment(TDM& dm, qint64 paymentId)

@@ -4,6 +4,7 @@
 
 #include <functional>
 #include <map>
+#include <memory>
 #include <optional>
 #include <QDate>
 #include <QSet>
@@ -196,7 +197,27 @@ struct MemberYears
     QString firstName;
     QString company;
     QString status;
-    std::vector<YearState> years; // as yearsOf gives them, up to the last year asked for
+    std::vector<YearState> years;    // as yearsOf gives them, up to the last year asked for
+    std::map<int, QDate> lastPaidOn; // the day of each year's last payment, for the years paid in
+};
+
+// Every member in name order with her years up to lastYear, read one at a time as they are asked
+// for and kept nowhere: one member's rows are read ahead, no more.
+class MemberYearsReader
+{
+public:
+    // Throws DatabaseError when the ledger cannot be read.
+    MemberYearsReader(TDM& dm, int lastYear);
+    MemberYearsReader(MemberYearsReader&&) noexcept;
+    MemberYearsReader& operator=(MemberYearsReader&&) noexcept;
+    ~MemberYearsReader();
+
+    // The next member; none after the last. Throws DatabaseError when a row cannot be read.
+    std::optional<MemberYears> next();
+
+private:
+    struct Rows;
+    std::unique_ptr<Rows> m_rows;
 };
 // Every member in name order with her years up to lastYear, one at a time and kept nowhere: for
 // what walks the whole ledger (a listing, a printout).

@@ -91,9 +91,9 @@ void Statement::bindValue(const QString& name, const QVariant& value)
 }
 
 namespace {
-QSqlDatabase openDatabase(Connection& connection)
+QSqlDatabase openDatabase(Connection& connection, Connection::Access access)
 {
-    connection.reconnectIfLost();
+    connection.reconnectIfLost(access);
     QSqlDatabase db = connection.database();
     if (!db.isOpen())
         throw DatabaseError(QStringLiteral("The database is not connected"));
@@ -122,7 +122,7 @@ bool readsStraightFromSqlite(const QSqlDatabase& db, const QMap<QString, QVarian
 
 QSqlQuery Statement::run()
 {
-    QSqlDatabase db = openDatabase(m_connection);
+    QSqlDatabase db = openDatabase(m_connection, accessOf(m_sql));
     m_runText = SqlDialect::adapt(m_sql, db.driverName());
     const Connection::Access access = accessOf(m_sql);
     std::optional<QSqlQuery> kept = m_connection.takePrepared(m_runText);
@@ -164,7 +164,7 @@ void Statement::open()
 RowReader Statement::read()
 {
     close();
-    QSqlDatabase db = openDatabase(m_connection);
+    QSqlDatabase db = openDatabase(m_connection, accessOf(m_sql));
     if (!readsStraightFromSqlite(db, m_values)) {
         QSqlQuery query = run();
         return RowReader(m_connection, std::move(query), m_runText);

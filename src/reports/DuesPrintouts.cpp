@@ -1,6 +1,7 @@
 #include "DuesPrintouts.h"
 
 #include "Clock.h"
+#include "DatabaseError.h"
 #include "DataCursor.h"
 #include "Dues.h"
 #include "DuesLayouts.h"
@@ -19,6 +20,15 @@ using layouts::TotalLine;
 namespace {
 const QString arrearsName = QStringLiteral("DuesArrears");
 const QString receivedName = QStringLiteral("DuesReceived");
+const QString sheetName = QStringLiteral("DuesSheetFilled");
+
+int indexOf(const QStringList& fields, const QString& name)
+{
+    for (qsizetype i = 0; i < fields.size(); ++i)
+        if (fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
+            return int(i);
+    return -1;
+}
 
 // The printout's rows, every value a text, read from memory.
 class LinesCursor : public report::DataCursor
@@ -32,13 +42,7 @@ public:
     void first() override { m_line = 0; }
     void next() override { ++m_line; }
     bool eof() const override { return m_line >= m_lines.size(); }
-    int fieldIndex(const QString& name) const override
-    {
-        for (qsizetype i = 0; i < m_fields.size(); ++i)
-            if (m_fields.at(i).compare(name, Qt::CaseInsensitive) == 0)
-                return int(i);
-        return -1;
-    }
+    int fieldIndex(const QString& name) const override { return indexOf(m_fields, name); }
     QVariant value(int field) const override
     {
         if (m_lines.isEmpty())
@@ -151,12 +155,119 @@ void withReceived(TDM& dm, const QDate& from, const QDate& to, const Use& use)
     use(layouts::DuesReceived(from, to, totals), &lines);
 }
 
+QStringList sheetFields()
+{
+    QStringList fields{QStringLiteral("member")};
+    for (int i = 1; i <= layouts::duesSheetYears; ++i)
+        fields << QStringLiteral("year%1").arg(i);
+    return fields;
+}
+
+// A year's cell: the day of the last payment made for it, or before it when it was paid ahead.
+QString cellOf(const Dues::YearState& state, const QDate& lastPaid)
+{
+    switch (state.state) {
+    case Dues::State::Paid:
+        return report::textOf(lastPaid);
+    case Dues::State::Exempt:
+        return QStringLiteral("exempt");
+    case Dues::State::PartPaid:
+    case Dues::State::Owed:
+        break;
+    }
+    return {};
+}
+
+// A member's row of the sheet: the name, then a cell per year from the first.
+QStringList sheetLineOf(const Dues::MemberYears& member, int firstYear)
+{
+    QStringList line{nameOf(member.lastName, member.firstName)};
+    for (int i = 0; i < layouts::duesSheetYears; ++i)
+        line << QString();
+    QDate lastPaid;
+    for (const Dues::YearState& state : member.years) {
+        if (const auto paid = member.lastPaidOn.find(state.year); paid != member.lastPaidOn.end())
+            lastPaid = paid->second;
+        const int cell = state.year - firstYear + 1;
+        if (cell >= 1 && cell <= layouts::duesSheetYears)
+            line[cell] = cellOf(state, lastPaid);
+    }
+    return line;
+}
+
+// The sheet's rows read from the ledger a member at a time as the pages fill, so that the sheet
+// of a register of any size holds one member in memory.
+class SheetCursor : public report::DataCursor
+{
+public:
+    SheetCursor(TDM& dm, int firstYear) : m_dm(dm), m_firstYear(firstYear) {}
+
+    void open() override
+    {
+        guarded([this] {
+            m_reader.emplace(m_dm, m_firstYear + layouts::duesSheetYears - 1);
+            m_line.clear();
+            m_atEnd = false;
+        });
+    }
+    void first() override { advance(); }
+    void next() override { advance(); }
+    bool eof() const override { return m_atEnd; }
+    void close() override { m_reader.reset(); }
+    int fieldIndex(const QString& name) const override { return indexOf(sheetFields(), name); }
+    QVariant value(int field) const override
+    {
+        return m_line.isEmpty() ? QVariant() : QVariant(m_line.at(field));
+    }
+
+private:
+    // The ledger's problems as the engine reports a row it cannot read.
+    template <typename Read> static void guarded(Read read)
+    {
+        try {
+            read();
+        } catch (const DatabaseError& error) {
+            throw report::ReportError(error.message());
+        }
+    }
+
+    // Past the last member the row stays hers, as a page header after the last row expects.
+    void advance()
+    {
+        guarded([this] {
+            if (const std::optional<Dues::MemberYears> member = m_reader->next())
+                m_line = sheetLineOf(*member, m_firstYear);
+            else
+                m_atEnd = true;
+        });
+    }
+
+    TDM& m_dm;
+    int m_firstYear;
+    std::optional<Dues::MemberYearsReader> m_reader;
+    QStringList m_line;
+    bool m_atEnd = false;
+};
+
+void withFilledSheet(TDM& dm, int firstYear, const Use& use)
+{
+    if (!duesSheetFirstYears().contains(firstYear))
+        throw report::ReportError(
+            QStringLiteral("There is no dues sheet from %1; a sheet begins in %2")
+                .arg(firstYear)
+                .arg(duesSheetFirstYearsShown()));
+    SheetCursor rows(dm, firstYear);
+    use(layouts::DuesSheetFilled(firstYear), &rows);
+}
+
 void withPrintout(TDM& dm, const DuesPrintout& printout, const Use& use)
 {
     if (printout.name == arrearsName)
         withArrears(dm, printout.year, use);
     else if (printout.name == receivedName)
         withReceived(dm, printout.from, printout.to, use);
+    else if (printout.name == sheetName)
+        withFilledSheet(dm, printout.year, use);
     else
         throw report::ReportError(
             QStringLiteral("There is no printout named %1").arg(printout.name));
@@ -170,13 +281,28 @@ void show(TDM& dm, const DuesPrintout& printout)
         });
     } catch (const DatabaseError& error) {
         report::presenter().showProblems(printout.name, {error.message()});
+    } catch (const report::ReportError& error) {
+        report::presenter().showProblems(printout.name, error.problems());
     }
 }
 } // namespace
 
 QStringList duesPrintoutNames()
 {
-    return {arrearsName, receivedName};
+    return {arrearsName, receivedName, sheetName};
+}
+
+QList<int> duesSheetFirstYears()
+{
+    return {2019, 2026};
+}
+
+QString duesSheetFirstYearsShown()
+{
+    QStringList years;
+    for (int year : duesSheetFirstYears())
+        years << QString::number(year);
+    return years.join(QStringLiteral(" or "));
 }
 
 void showDuesArrears(TDM& dm, int year)
@@ -187,6 +313,11 @@ void showDuesArrears(TDM& dm, int year)
 void showDuesReceived(TDM& dm, const QDate& from, const QDate& to)
 {
     show(dm, {receivedName, 0, from, to});
+}
+
+void showDuesSheetFilled(TDM& dm, int firstYear)
+{
+    show(dm, {sheetName, firstYear, {}, {}});
 }
 
 report::PreparedReport prepareDuesPrintout(TDM& dm, const DuesPrintout& printout)

@@ -16,6 +16,7 @@ const QString companyReport = QStringLiteral("frxRptCompanies");
 const QString labelsReport = QStringLiteral("frxRptLabels");
 const QString arrearsReport = QStringLiteral("DuesArrears");
 const QString receivedReport = QStringLiteral("DuesReceived");
+const QString sheetReport = QStringLiteral("DuesSheetFilled");
 
 struct WhomName
 {
@@ -126,13 +127,25 @@ QStringList reportNames()
     return printoutNames() + duesPrintoutNames();
 }
 
+// A dues sheet's first year as typed: one of the sheets' or refused, naming what was typed.
+int sheetFirstYearOf(const QString& typed)
+{
+    for (int year : duesSheetFirstYears())
+        if (typed.trimmed() == QString::number(year))
+            return year;
+    throw Dues::DuesError(QStringLiteral("--year of %1 must be %2, the first year of a dues "
+                                         "sheet, not \"%3\"")
+                              .arg(sheetReport, duesSheetFirstYearsShown(), typed));
+}
+
 // What the dues options ask for, each read as the ledger reads what is typed; throws
 // Dues::DuesError naming a value it refuses.
 DuesPrintout duesPrintoutOf(const ReportRequest& request)
 {
     DuesPrintout printout{request.name, 0, {}, {}};
     if (request.year)
-        printout.year = Dues::parseYear(*request.year);
+        printout.year = request.name == sheetReport ? sheetFirstYearOf(*request.year)
+                                                    : Dues::parseYear(*request.year);
     if (request.from)
         printout.from = Dues::parseDate(*request.from);
     if (request.to)
@@ -142,11 +155,11 @@ DuesPrintout duesPrintoutOf(const ReportRequest& request)
 
 QString duesUsageProblemOf(const ReportRequest& request)
 {
-    const bool forArrears = request.name == arrearsReport;
+    const bool forYear = request.name == arrearsReport || request.name == sheetReport;
     const bool forReceived = request.name == receivedReport;
-    if (forArrears != request.year.has_value())
-        return QStringLiteral("report: --year YEAR goes with %1, and only with it")
-            .arg(arrearsReport);
+    if (forYear != request.year.has_value())
+        return QStringLiteral("report: --year YEAR goes with %1 and %2, and only with them")
+            .arg(arrearsReport, sheetReport);
     if (forReceived != request.from.has_value() || forReceived != request.to.has_value())
         return QStringLiteral("report: --from DATE and --to DATE go with %1, and only with it")
             .arg(receivedReport);

@@ -117,6 +117,7 @@ private Q_SLOTS:
     void severalPaymentsAreAllOrNone();
     void archivedMembersPaymentsComeBackWithHer();
     void owedArrearsAndReceiptsLists();
+    void memberYearsAreReadOneAtATimeWithTheLastDayPaid();
     void ratesAndStatusesAreKeptWithTheirHistory();
 };
 
@@ -518,6 +519,49 @@ void DuesTest::ratesAndStatusesAreKeptWithTheirHistory()
     const int lou = f.member(QStringLiteral("Life"), QStringLiteral("Lou"),
                              QStringLiteral("2020-04-01T00:00:00"), QStringLiteral("Life"));
     QCOMPARE(Dues::yearOf(f.dm, lou, 2026).state, Dues::State::Owed);
+}
+
+void DuesTest::memberYearsAreReadOneAtATimeWithTheLastDayPaid()
+{
+    Fixture f;
+    const int zed = f.member(QStringLiteral("Zorn"), QStringLiteral("Zed"),
+                             QStringLiteral("2020-04-01T00:00:00"));
+    f.member(QStringLiteral("Life"), QStringLiteral("Lou"), QStringLiteral("2020-04-01T00:00:00"),
+             QStringLiteral("Life"));
+    f.member(QStringLiteral("Abbot"), QStringLiteral("Ben"), QStringLiteral("2026-01-10T00:00:00"));
+    Dues::setRate(f.dm, 2025, 2000);
+    // Recorded later but paid earlier: the year's day is the latest day paid, not the last
+    // recorded.
+    for (const QDate& day : {QDate(2026, 3, 1), QDate(2026, 1, 5)}) {
+        Dues::NewPayment part = payment(zed, 2026, 1000);
+        part.paidOn = day;
+        Dues::addPayment(f.dm, part);
+    }
+    Dues::NewPayment zeds2025 = payment(zed, 2025, 500);
+    zeds2025.paidOn = QDate(2025, 7, 4);
+    Dues::addPayment(f.dm, zeds2025);
+
+    const auto line = [](const Dues::MemberYears& member) {
+        QStringList days;
+        for (const auto& [year, day] : member.lastPaidOn)
+            days << QStringLiteral("%1 on %2").arg(year).arg(day.toString(Qt::ISODate));
+        return QStringLiteral("%1: %2 | %3")
+            .arg(member.lastName, shown(member.years), days.join(QStringLiteral(", ")));
+    };
+    const QStringList expected{"Abbot: 2026 owed 2000 | ", "Life: 2025 exempt; 2026 exempt | ",
+                               "Zorn: 2025 part-paid 1500; 2026 paid | 2025 on 2025-07-04, 2026 on "
+                               "2026-03-01"};
+    QStringList read;
+    Dues::MemberYearsReader reader(f.dm, 2026);
+    while (const std::optional<Dues::MemberYears> member = reader.next())
+        read << line(*member);
+    QCOMPARE(read, expected);
+    QVERIFY(!reader.next());
+
+    QStringList visited;
+    Dues::forEachMemberYears(f.dm, 2026,
+                             [&](const Dues::MemberYears& member) { visited << line(member); });
+    QCOMPARE(visited, expected);
 }
 
 QTEST_GUILESS_MAIN(DuesTest)

@@ -1,9 +1,12 @@
 #include "DatabaseError.h"
 #include "Dues.h"
+#include "DuesLayouts.h"
 #include "DuesPrintouts.h"
+#include "Layouts.h"
 #include "OpenRegister.h"
 #include "PageText.h"
 #include "PdfWords.h"
+#include "Prepare.h"
 #include "RecordingPresenter.h"
 #include "ReportCommand.h"
 #include "uDataModule.h"
@@ -79,6 +82,25 @@ DuesPrintout received(const QDate& from, const QDate& to)
     return {QStringLiteral("DuesReceived"), 0, from, to};
 }
 
+DuesPrintout sheet(int firstYear)
+{
+    return {QStringLiteral("DuesSheetFilled"), firstYear, {}, {}};
+}
+
+// The blank sheet's rules down the page, from the left: the name column's right edge, then each
+// year column's; the last year column ends where the rule under the headings does.
+const std::array<double, 8> sheetRules{34, 52, 69, 88, 108, 131, 158, 189};
+const double sheetFirstRowTop = 10 + 24;
+
+// On top of the ledger: a part payment completed later (the later day shows), a payment ahead
+// that pays next year and the one after, and a part payment that leaves the year empty.
+void completeTheSheetLedger(Ledger& ledger)
+{
+    ledger.pay(ledger.adams, 2024, 1500, QDate(2025, 6, 15), Dues::Method::Cash);
+    ledger.pay(ledger.dunn, 2026, 6000, QDate(2025, 12, 1), Dues::Method::Check, "550");
+    ledger.pay(ledger.baker, 2025, 1000, QDate(2025, 3, 3), Dues::Method::Cash);
+}
+
 // Each master data row of the page as its texts, element by element, in the order of the rows;
 // rows are told apart by their top.
 QStringList rowsOf(const PreparedPage& page, const QStringList& elements)
@@ -93,14 +115,20 @@ QStringList rowsOf(const PreparedPage& page, const QStringList& elements)
     return lines;
 }
 
-// The words of the PDF's page on the line whose top is near the top, joined.
+// The words of the PDF's page on the line whose top is near the top, left to right, joined.
 QString lineAt(const pdfwords::Page& page, double top)
 {
-    QStringList words;
+    std::vector<pdfwords::Word> words;
     for (const pdfwords::Word& word : page.words)
         if (std::abs(word.box.top() - top) < 1.5)
-            words << word.text;
-    return words.join(QLatin1Char(' '));
+            words.push_back(word);
+    std::sort(words.begin(), words.end(), [](const pdfwords::Word& a, const pdfwords::Word& b) {
+        return a.box.left() < b.box.left();
+    });
+    QStringList texts;
+    for (const pdfwords::Word& word : words)
+        texts << word.text;
+    return texts.join(QLatin1Char(' '));
 }
 
 // The page's words line by line, top to bottom, each line left to right.
@@ -151,6 +179,12 @@ private Q_SLOTS:
     void reportCommandWritesTheDuesPrintouts();
     void reportCommandRefusals_data();
     void reportCommandRefusals();
+    void filledSheetCells_data();
+    void filledSheetCells();
+    void filledSheetKeepsTheBlankSheetsHeaderAndRules();
+    void filledSheetPdfPlacesCellsInTheirColumns();
+    void filledSheetRunsOverPages();
+    void filledSheetPreviewAndCommand();
 
 private:
     RecordingPresenter* m_recorder = nullptr;
@@ -388,7 +422,19 @@ void DuesPrintoutsTest::reportCommandRefusals_data()
         << "DuesReceived" << QStringList{"-", "2025-03-01", "2025-02-01"}
         << "--to 2025-02-01 is before --from 2025-03-01";
     QTest::newRow("unknown name lists the dues printouts")
-        << "DuesOwed" << QStringList{"-", "-", "-"} << "DuesArrears, DuesReceived";
+        << "DuesOwed" << QStringList{"-", "-", "-"} << "DuesArrears, DuesReceived, DuesSheetFilled";
+    QTest::newRow("a filled sheet without its year")
+        << "DuesSheetFilled" << QStringList{"-", "-", "-"}
+        << "--year YEAR goes with DuesArrears and DuesSheetFilled";
+    QTest::newRow("a filled sheet from a year no sheet begins with")
+        << "DuesSheetFilled" << QStringList{"2020", "-", "-"}
+        << "--year of DuesSheetFilled must be 2019 or 2026, the first year of a dues sheet, not "
+           "\"2020\"";
+    QTest::newRow("a filled sheet from a year that is no year")
+        << "DuesSheetFilled" << QStringList{"20x9", "-", "-"} << "not \"20x9\"";
+    QTest::newRow("a filled sheet with days")
+        << "DuesSheetFilled" << QStringList{"2019", "2025-01-01", "2025-02-01"}
+        << "--from DATE and --to DATE go with DuesReceived";
 }
 
 void DuesPrintoutsTest::reportCommandRefusals()
@@ -410,6 +456,214 @@ void DuesPrintoutsTest::reportCommandRefusals()
     Clock::release();
     QVERIFY2(found.startsWith(QStringLiteral("report: ")) && found.contains(problem),
              qPrintable(found));
+}
+
+void DuesPrintoutsTest::filledSheetCells_data()
+{
+    QTest::addColumn<int>("firstYear");
+    QTest::addColumn<QStringList>("rows");
+    QTest::newRow("2019 to 2025: rates from 2023")
+        << 2019
+        << QStringList{"member=Adams, Zoe year 2023=01/10/2024 year 2024=06/15/2025",
+                       "member=Baker, Al",
+                       "member=Cole, Ann year 2023=exempt year 2024=exempt year 2025=exempt",
+                       "member=Dunn, Bo year 2023=03/05/2024 year 2024=12/31/2024 year "
+                       "2025=01/02/2025",
+                       "member=Evans, Cy"};
+    QTest::newRow("2026 to 2032: paid ahead, exempt every year")
+        << 2026
+        << QStringList{"member=Adams, Zoe", "member=Baker, Al",
+                       "member=Cole, Ann year 2026=exempt year 2027=exempt year 2028=exempt year "
+                       "2029=exempt year 2030=exempt year 2031=exempt year 2032=exempt",
+                       "member=Dunn, Bo year 2026=12/01/2025 year 2027=12/01/2025",
+                       "member=Evans, Cy"};
+}
+
+void DuesPrintoutsTest::filledSheetCells()
+{
+    QFETCH(int, firstYear);
+    QFETCH(QStringList, rows);
+    Ledger ledger;
+    completeTheSheetLedger(ledger);
+    const PreparedReport report = prepareDuesPrintout(ledger.open.dm, sheet(firstYear));
+    QCOMPARE(report.name, QStringLiteral("DuesSheetFilled"));
+    QCOMPARE(report.pages.size(), size_t(1));
+    const PreparedPage& page = report.pages.front();
+    QStringList cells{"member"};
+    for (int year = firstYear; year < firstYear + 7; ++year)
+        cells << QStringLiteral("year %1").arg(year);
+    QCOMPARE(rowsOf(page, cells), rows);
+    // Every cell of a year in that year's column, between the rules around it, row under row.
+    for (int i = 0; i < 7; ++i)
+        for (const report::PreparedText& cell : pagetext::named(page, cells.at(i + 1))) {
+            QVERIFY(cell.box.left() >= pageLeft + sheetRules[size_t(i)]);
+            QVERIFY(cell.box.right() <= pageLeft + sheetRules[size_t(i) + 1]);
+        }
+    const auto names = pagetext::named(page, QStringLiteral("member"));
+    for (size_t row = 0; row < names.size(); ++row)
+        QCOMPARE(names[row].box.top(), sheetFirstRowTop + rowHeight * double(row) + 0.5);
+    QCOMPARE(pagetext::textsOf(page, QStringLiteral("Page")), QStringList{"Page 1"});
+}
+
+// The filled sheet prints the blank one's title, headings and rule under them where the blank
+// one does, and its rules down the page at the blank one's places, unbroken from row to row.
+void DuesPrintoutsTest::filledSheetKeepsTheBlankSheetsHeaderAndRules()
+{
+    Ledger ledger;
+    for (const auto& [firstYear, blankLayout] :
+         {std::pair{2019, layouts::frxRpt20192025()}, std::pair{2026, layouts::frxRPT20262032()}}) {
+        const PreparedPage blank =
+            report::prepare(blankLayout, nullptr, Clock::now()).pages.front();
+        const PreparedPage filled =
+            prepareDuesPrintout(ledger.open.dm, sheet(firstYear)).pages.front();
+        QStringList years;
+        for (int year = firstYear; year < firstYear + 7; ++year)
+            years << QString::number(year);
+        QCOMPARE(pagetext::textsOf(filled, QStringLiteral("Memo3")) +
+                     pagetext::textsOf(filled, QStringLiteral("Memo9")),
+                 (QStringList{years.first(), years.last()}));
+        for (int memo = 1; memo <= 9; ++memo) {
+            const QString name = QStringLiteral("Memo%1").arg(memo);
+            const auto before = pagetext::named(blank, name);
+            const auto after = pagetext::named(filled, name);
+            QCOMPARE(after.size(), size_t(1));
+            QCOMPARE(after[0].text, before.at(0).text);
+            QCOMPARE(after[0].box, before.at(0).box);
+        }
+        const double lastRowBottom = sheetFirstRowTop + rowHeight * 5;
+        for (const report::PreparedLine& rule : blank.lines) {
+            std::vector<QLineF> pieces;
+            for (const report::PreparedLine& line : filled.lines)
+                if (line.element == rule.element)
+                    pieces.push_back(line.line);
+            if (rule.line.dx() != 0) {
+                QCOMPARE(pieces, std::vector<QLineF>{rule.line});
+                continue;
+            }
+            QCOMPARE(pieces.size(), size_t(5));
+            double top = sheetFirstRowTop;
+            for (const QLineF& piece : pieces) {
+                QCOMPARE(piece.x1(), rule.line.x1());
+                QCOMPARE(piece.x2(), rule.line.x1());
+                QCOMPARE(std::min(piece.y1(), piece.y2()), top);
+                top = std::max(piece.y1(), piece.y2());
+            }
+            QCOMPARE(top, lastRowBottom);
+        }
+    }
+}
+
+void DuesPrintoutsTest::filledSheetPdfPlacesCellsInTheirColumns()
+{
+    Ledger ledger;
+    completeTheSheetLedger(ledger);
+    QTemporaryDir dir;
+    const QString path = dir.filePath(QStringLiteral("sheet.pdf"));
+    QCOMPARE(writeDuesPrintoutPdf(ledger.open.dm, sheet(2019), path), 1);
+    const std::vector<pdfwords::Page> pages = pdfwords::read(path);
+    QCOMPARE(pages.size(), size_t(1));
+    const pdfwords::Page& page = pages.front();
+    // The title's apostrophe comes out of pdftotext as an entity.
+    QVERIFY(linesOf(page).at(0).endsWith(QStringLiteral("Kivaro Association - Dues List")));
+    QCOMPARE(linesOf(page).at(1),
+             QStringLiteral("Members Name 2019 2020 2021 2022 2023 2024 2025"));
+    // Each member's line: the name, then the cells; each cell within its year's column.
+    struct Expected
+    {
+        const char* member;
+        QStringList line;
+        std::vector<int> years; // of the cells after the name, in order
+    };
+    const std::vector<Expected> expected{
+        {"Adams,", {"Adams, Zoe 01/10/2024 06/15/2025"}, {2023, 2024}},
+        {"Baker,", {"Baker, Al"}, {}},
+        {"Cole,", {"Cole, Ann exempt exempt exempt"}, {2023, 2024, 2025}},
+        {"Dunn,", {"Dunn, Bo 03/05/2024 12/31/2024 01/02/2025"}, {2023, 2024, 2025}},
+        {"Evans,", {"Evans, Cy"}, {}},
+    };
+    double lastTop = 0;
+    for (const Expected& row : expected) {
+        const double top = wordBox(page, QLatin1String(row.member)).top();
+        QVERIFY2(top > lastTop, row.member);
+        lastTop = top;
+        QCOMPARE(QStringList{lineAt(page, top)}, row.line);
+        std::vector<pdfwords::Word> cells;
+        for (const pdfwords::Word& word : page.words)
+            if (std::abs(word.box.top() - top) < 1.5 && word.box.left() > pageLeft + sheetRules[0])
+                cells.push_back(word);
+        std::sort(cells.begin(), cells.end(),
+                  [](const auto& a, const auto& b) { return a.box.left() < b.box.left(); });
+        QCOMPARE(cells.size(), row.years.size());
+        for (size_t i = 0; i < cells.size(); ++i) {
+            const size_t column = size_t(row.years[i] - 2019);
+            QVERIFY2(cells[i].box.left() > pageLeft + sheetRules[column] &&
+                         cells[i].box.right() < pageLeft + sheetRules[column + 1],
+                     qPrintable(QStringLiteral("%1 %2").arg(row.member).arg(row.years[i])));
+        }
+    }
+    QCOMPARE(linesOf(page).last(), QStringLiteral("12/14/2025 Page 1"));
+}
+
+// 259.4 mm less a 24 mm header and a 6 mm footer hold 38 rows of 6 mm.
+void DuesPrintoutsTest::filledSheetRunsOverPages()
+{
+    OpenRegister open;
+    Dues::setRate(open.dm, 2025, 3000);
+    open.reg.exec(QStringLiteral("begin"));
+    for (int i = 1; i <= 40; ++i)
+        open.reg.addMember(QStringLiteral("Member%1").arg(i, 2, 10, QLatin1Char('0')),
+                           QStringLiteral("A"),
+                           {{QStringLiteral("Status"), QStringLiteral("Life")}});
+    open.reg.exec(QStringLiteral("commit"));
+    const PreparedReport report = prepareDuesPrintout(open.dm, sheet(2019));
+    QCOMPARE(report.pages.size(), size_t(2));
+    QCOMPARE(pagetext::named(report.pages[0], QStringLiteral("member")).size(), size_t(38));
+    QCOMPARE(pagetext::textsOf(report.pages[1], QStringLiteral("member")),
+             (QStringList{"Member39, A", "Member40, A"}));
+    QCOMPARE(pagetext::textsOf(report.pages[1], QStringLiteral("year 2025")),
+             (QStringList{"exempt", "exempt"}));
+    QVERIFY(pagetext::textsOf(report.pages[1], QStringLiteral("year 2024")).isEmpty());
+    QCOMPARE(pagetext::textsOf(report.pages[1], QStringLiteral("Memo2")),
+             QStringList{QStringLiteral("Members Name")});
+    QCOMPARE(pagetext::textsOf(report, QStringLiteral("Page")), (QStringList{"Page 1", "Page 2"}));
+}
+
+void DuesPrintoutsTest::filledSheetPreviewAndCommand()
+{
+    Ledger ledger;
+    completeTheSheetLedger(ledger);
+    showDuesSheetFilled(ledger.open.dm, 2026);
+    QCOMPARE(m_recorder->presented.size(), size_t(1));
+    QCOMPARE(m_recorder->presented[0].name, QStringLiteral("DuesSheetFilled"));
+    QCOMPARE(pagetext::textsOf(m_recorder->presented[0], QStringLiteral("year 2027")),
+             (QStringList{"exempt", "12/01/2025"}));
+    showDuesSheetFilled(ledger.open.dm, 2020);
+    QCOMPARE(m_recorder->presented.size(), size_t(1));
+    QCOMPARE(m_recorder->problems.size(), size_t(1));
+    QCOMPARE(m_recorder->problems[0].report, QStringLiteral("DuesSheetFilled"));
+    QVERIFY2(m_recorder->problems[0].problems.join(' ').contains(QStringLiteral("2020")),
+             qPrintable(m_recorder->problems[0].problems.join(' ')));
+
+    ledger.open.reg.writeSettings();
+    TPermissions settings;
+    settings.DataPath = ledger.open.reg.databasePath();
+    settings.Documents = ledger.open.reg.documentsPath();
+    QTemporaryDir dir;
+    ReportRequest request;
+    request.name = QStringLiteral("DuesSheetFilled");
+    request.output = dir.filePath(QStringLiteral("sheet.pdf"));
+    request.year = QStringLiteral("2026");
+    QCOMPARE(usageProblemOf(request), QString());
+    QString said;
+    QTextStream out(&said);
+    writeReport(request, settings, out);
+    QCOMPARE(said, QStringLiteral("Wrote DuesSheetFilled (1 page(s)) to %1\n").arg(request.output));
+    const std::vector<pdfwords::Page> pages = pdfwords::read(request.output);
+    QCOMPARE(pages.size(), size_t(1));
+    QCOMPARE(lineAt(pages[0], wordBox(pages[0], QStringLiteral("Dunn,")).top()),
+             QStringLiteral("Dunn, Bo 12/01/2025 12/01/2025"));
+    QVERIFY(linesOf(pages[0]).contains(
+        QStringLiteral("Members Name 2026 2027 2028 2029 2030 2031 2032")));
 }
 
 QTEST_MAIN(DuesPrintoutsTest)

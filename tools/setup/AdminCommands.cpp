@@ -547,7 +547,8 @@ std::vector<AdminCommand> buildCommands()
          QStringLiteral("NAME is the printout's layout: frxReportData, frxLastNameReport, "
                         "frxRptCompanies (with --company), frxRptLabels, frxRpt20192025, "
                         "frxRPT20262032, frxDuplicates, frxNonMembers, frxDeleted, DuesArrears "
-                        "(with --year) or DuesReceived (with --from and --to).\n"
+                        "(with --year), DuesReceived (with --from and --to) or DuesSheetFilled "
+                        "(with --year 2019 or 2026).\n"
                         "The labels print on the stock last chosen in Kivaro (kivaro-30 when none "
                         "was) unless --stock names another: kivaro-30 (Kivaro sheet, 30 labels), "
                         "letter-30 (US Letter, 30 labels 2 5/8 x 1 in), a4-21 (A4, 21 labels "
@@ -575,7 +576,8 @@ std::vector<AdminCommand> buildCommands()
                              QStringLiteral("WHO")),
           QCommandLineOption(QStringLiteral("year"),
                              QStringLiteral("DuesArrears: who owes for any year up to and "
-                                            "including YEAR."),
+                                            "including YEAR. DuesSheetFilled: the sheet's first "
+                                            "year, 2019 or 2026."),
                              QStringLiteral("YEAR")),
           QCommandLineOption(QStringLiteral("from"),
                              QStringLiteral("DuesReceived: the first day of the payments "

@@ -1,6 +1,10 @@
 #include "DuesLayouts.h"
 
+#include "DuesSheet.h"
 #include "ValueText.h"
+
+#include <algorithm>
+#include <stdexcept>
 
 using namespace report;
 
@@ -9,9 +13,9 @@ namespace layouts {
 namespace {
 constexpr double rowHeight = 6;
 
-QString field(const char* name)
+QString field(const QString& name)
 {
-    return QStringLiteral(R"([%1."%2"])").arg(duesLink, QLatin1String(name));
+    return QStringLiteral(R"([%1."%2"])").arg(duesLink, name);
 }
 
 Band footer()
@@ -39,7 +43,78 @@ Band summary(const std::vector<TotalLine>& totals)
     band.elements.push_back(hline("Line2", 120, 1, 69));
     return band;
 }
+
+// The blank sheet's header without its rules down the page, which the rows draw instead.
+Band sheetHeader(const Band& blank, double rulesTop)
+{
+    Band header = blank;
+    header.height = rulesTop;
+    std::erase_if(header.elements, [](const Element& element) {
+        const auto* line = std::get_if<LineElement>(&element);
+        return line && line->direction == Direction::Vertical;
+    });
+    return header;
+}
+
+std::vector<LineElement> verticalRules(const Band& blank)
+{
+    std::vector<LineElement> rules;
+    for (const Element& element : blank.elements)
+        if (const auto* line = std::get_if<LineElement>(&element);
+            line && line->direction == Direction::Vertical)
+            rules.push_back(*line);
+    std::sort(rules.begin(), rules.end(),
+              [](const LineElement& a, const LineElement& b) { return a.left < b.left; });
+    return rules;
+}
+
+// The blank sheet's element of that kind and name.
+template <typename Kind> const Kind& named(const Band& band, const QString& name)
+{
+    for (const Element& element : band.elements)
+        if (const auto* found = std::get_if<Kind>(&element); found && found->name == name)
+            return *found;
+    throw std::logic_error("the dues sheet has no " + name.toStdString());
+}
+
+// A row of the sheet: the name under its heading, each year's cell centred between the rules
+// around it (the last ends where the rule under the headings does), the rules the row's height.
+Band sheetRow(const Band& blank, const std::vector<LineElement>& rules, int firstYear)
+{
+    constexpr double gap = 0.5;
+    const auto& name = named<TextElement>(blank, QStringLiteral("Memo2"));
+    const auto& underHeadings = named<LineElement>(blank, QStringLiteral("Line1"));
+    Band row{BandKind::MasterData, "MasterData1", rowHeight, {}};
+    row.elements.push_back(TextElement{"member", name.left, 0.5,
+                                       rules.front().left - name.left - gap, 5, regular(10),
+                                       Align::Left, field("member"), true});
+    for (size_t i = 0; i < rules.size(); ++i) {
+        const double left = rules[i].left;
+        const double right =
+            i + 1 < rules.size() ? rules[i + 1].left : underHeadings.left + underHeadings.length;
+        const QString year = QString::number(firstYear + int(i));
+        const QString cell = QStringLiteral("year%1").arg(i + 1);
+        row.elements.push_back(TextElement{QStringLiteral("year ") + year, left + gap, 0.5,
+                                           right - left - 2 * gap, 5, regular(8), Align::Centre,
+                                           field(cell)});
+        row.elements.push_back(vline(rules[i].name, left, 0, rowHeight));
+    }
+    return row;
+}
 } // namespace
+
+Layout DuesSheetFilled(int firstYear)
+{
+    const Layout blank = duesSheet(QStringLiteral("DuesSheetFilled"), firstYear);
+    const Band& header = *blank.band(BandKind::PageHeader);
+    const std::vector<LineElement> rules = verticalRules(header);
+    Q_ASSERT(rules.size() == size_t(duesSheetYears));
+    Layout filled = blank;
+    filled.dataLink = duesLink;
+    filled.bands = {sheetHeader(header, rules.front().top), sheetRow(header, rules, firstYear),
+                    footer()};
+    return filled;
+}
 
 Layout DuesArrears(int year, const TotalLine& overall)
 {

@@ -28,4 +28,10 @@ report::Layout DuesArrears(int year, const TotalLine& overall);
 report::Layout DuesReceived(const QDate& from, const QDate& to,
                             const std::vector<TotalLine>& totals);
 
+// The dues sheet of the seven years from firstYear, as the blank sheet prints them, filled in
+// from the ledger: a row per member with the fields "member" and "year1" to "year7", each the
+// date the year was paid, "exempt" or empty. The rules between the columns run down the rows.
+report::Layout DuesSheetFilled(int firstYear);
+inline constexpr int duesSheetYears = 7;
+
 } // namespace layouts
