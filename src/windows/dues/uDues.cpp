@@ -36,7 +36,8 @@ void prepareGrid(QTableWidget& grid, const QStringList& headings)
     grid.setColumnCount(int(headings.size()));
     grid.setHorizontalHeaderLabels(headings);
     grid.verticalHeader()->hide();
-    grid.horizontalHeader()->setStretchLastSection(true);
+    // Every column shares the grid's width, so none hides behind a scroll bar.
+    grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
     grid.setWordWrap(false);
 }
 } // namespace
