@@ -58,6 +58,11 @@ QVariant DateValue::toStored(const QDateTime& value)
     return value.toString(isoFormat());
 }
 
+QVariant DateValue::storedFormOf(const QVariant& value)
+{
+    return value.typeId() == QMetaType::QDateTime ? toStored(value.toDateTime()) : value;
+}
+
 QDateTime DateValue::fromStored(const QVariant& stored, const QString& column)
 {
     if (stored.isNull())

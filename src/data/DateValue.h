@@ -10,6 +10,9 @@ namespace DateValue {
 QDateTime dayZero();
 bool isNoDate(const QDateTime& value);
 QVariant toStored(const QDateTime& value);
+// A value as read from either kind of register, its date (a server gives dates as dates) in the
+// stored form; any other value as it is.
+QVariant storedFormOf(const QVariant& value);
 // Throws DatabaseError naming the column when the stored text is not a date.
 QDateTime fromStored(const QVariant& stored, const QString& column);
 QString isoFormat();

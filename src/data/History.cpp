@@ -77,12 +77,6 @@ Entry entryOf(const Statement& row)
     return entry;
 }
 
-// Dates are kept in the register file's stored form, whichever kind of register wrote them.
-QVariant storedForm(const QVariant& value)
-{
-    return value.typeId() == QMetaType::QDateTime ? DateValue::toStored(value.toDateTime()) : value;
-}
-
 std::vector<Entry> entriesOf(Statement& query)
 {
     query.open();
@@ -149,8 +143,8 @@ void append(TDM& dm, std::vector<Entry> entries)
         insert.bindText(QStringLiteral("Param5"), entry.action);
         insert.bindValue(QStringLiteral("Param6"),
                          entry.column.isEmpty() ? QVariant() : QVariant(entry.column));
-        insert.bindValue(QStringLiteral("Param7"), storedForm(entry.before));
-        insert.bindValue(QStringLiteral("Param8"), storedForm(entry.after));
+        insert.bindValue(QStringLiteral("Param7"), DateValue::storedFormOf(entry.before));
+        insert.bindValue(QStringLiteral("Param8"), DateValue::storedFormOf(entry.after));
         insert.bindValue(QStringLiteral("Param9"),
                          entry.archiveId ? QVariant(entry.archiveId) : QVariant());
         insert.execute();

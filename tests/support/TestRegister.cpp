@@ -175,21 +175,10 @@ void TestRegister::exec(const QString& sql, const QVariantMap& values) const
     run(m_connectionName, sql, values);
 }
 
-namespace {
-// A server gives its dates as dates; the tests read every register's dates in the file's form.
-QVariant storedForm(const QVariant& value)
-{
-    return value.typeId() == QMetaType::QDateTime ? DateValue::toStored(value.toDateTime()) : value;
-}
-} // namespace
-
-namespace {
-} // namespace
-
 QVariant TestRegister::scalar(const QString& sql, const QVariantMap& values) const
 {
     QSqlQuery query = run(m_connectionName, sql, values);
-    return query.next() ? storedForm(query.value(0)) : QVariant();
+    return query.next() ? DateValue::storedFormOf(query.value(0)) : QVariant();
 }
 
 QList<QVariantMap> TestRegister::rows(const QString& sql) const
@@ -202,7 +191,7 @@ QList<QVariantMap> TestRegister::rows(const QString& sql) const
         for (int i = 0; i < record.count(); ++i)
             row.insert(onServer() ? SqlDialect::columnSpelling(record.fieldName(i), sql)
                                   : record.fieldName(i),
-                       storedForm(query.value(i)));
+                       DateValue::storedFormOf(query.value(i)));
         result << row;
     }
     return result;
