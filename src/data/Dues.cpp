@@ -228,8 +228,8 @@ struct Standing
 };
 
 // Every member with the sums of the payments of each year from firstYear to lastYear and the day
-// of each year's last payment, one member at a time in the order given; only the first row of
-// the member after the one given is read ahead.
+// of each year's last payment, one member at a time in the order given (columns of KivMaster);
+// only the first row of the member after the one given is read ahead.
 class StandingReader
 {
 public:
@@ -244,31 +244,35 @@ public:
     {
         if (!m_more)
             return std::nullopt;
-        const int id = int(m_rows.field(0).asInteger());
-        Standing standing{{id, m_rows.text(1), m_rows.text(2), m_rows.text(3), m_rows.text(4),
-                           yearOfDate(m_rows.field(5))},
+        const qint64 place = m_rows.field(0).asInteger();
+        Standing standing{{int(m_rows.field(1).asInteger()), m_rows.text(2), m_rows.text(3),
+                           m_rows.text(4), m_rows.text(5), yearOfDate(m_rows.field(6))},
                           {},
                           {}};
         do {
-            if (!m_rows.field(6).isNull()) {
-                const int year = int(m_rows.field(6).asInteger());
-                standing.paid[year] = m_rows.field(7).asInteger();
-                standing.lastPaidOn[year] = m_rows.field(8).asDateTime().date();
+            if (!m_rows.field(7).isNull()) {
+                const int year = int(m_rows.field(7).asInteger());
+                standing.paid[year] += m_rows.field(8).asInteger();
+                const QDate paidOn = m_rows.field(9).asDateTime().date();
+                QDate& last = standing.lastPaidOn[year];
+                last = std::max(last, paidOn);
             }
             m_more = m_rows.next();
-        } while (m_more && m_rows.field(0).asInteger() == id);
+        } while (m_more && m_rows.field(0).asInteger() == place);
         return standing;
     }
 
 private:
+    // The members are numbered in their order first, so that the payments joined to them sort by
+    // that number alone and not by the names again, row after row.
     static QString sqlOf(const QString& order)
     {
         return QStringLiteral(
-                   "Select m.ID, m.LastName, m.Firstname, m.Company, m.Status, m.JoinKiv, "
-                   "p.DuesYear, p.Paid, p.LastPaid from KivMaster m left join (Select MemberID, "
-                   "DuesYear, cast(sum(AmountCents) as bigint) as Paid, max(PaidOn) as LastPaid "
-                   "from DuesPayments where DuesYear between :Param1 and :Param2 group by "
-                   "MemberID, DuesYear) p on p.MemberID = m.ID order by %1, m.ID, p.DuesYear")
+                   "Select m.Place, m.ID, m.LastName, m.Firstname, m.Company, m.Status, "
+                   "m.JoinKiv, p.DuesYear, p.AmountCents, p.PaidOn from (Select ID, LastName, "
+                   "Firstname, Company, Status, JoinKiv, row_number() over (order by %1, ID) as "
+                   "Place from KivMaster) m left join DuesPayments p on p.MemberID = m.ID and "
+                   "p.DuesYear between :Param1 and :Param2 order by m.Place")
             .arg(order);
     }
 
@@ -294,9 +298,14 @@ void forEachMember(TDM& dm, int firstYear, int lastYear, const QString& order, V
         visit(*standing);
 }
 
-MemberDues duesOf(const Member& member, std::vector<YearState> owing)
+MemberDues duesOf(Member member, std::vector<YearState> owing)
 {
-    MemberDues dues{member.id, member.lastName, member.firstName, member.company, {}, 0};
+    MemberDues dues{member.id,
+                    std::move(member.lastName),
+                    std::move(member.firstName),
+                    std::move(member.company),
+                    {},
+                    0};
     for (YearState& state : owing)
         if (state.owes()) {
             dues.owed += state.missing;
@@ -681,11 +690,16 @@ int memberWithNumber(TDM& dm, const QString& memberNumber)
 
 struct MemberYearsReader::Rows
 {
-    Rows(TDM& dm, int lastYear, Rates rates)
+    Rows(TDM& dm, int lastYear, Order order, Rates rates)
         : all(std::move(rates)), free(freeStatusKeys(dm)), lastYear(lastYear),
-          standings(dm, all.empty() ? lastYear : all.begin()->first, lastYear,
-                    QStringLiteral("m.LastName, m.Firstname"))
+          standings(dm, all.empty() ? lastYear : all.begin()->first, lastYear, columnsOf(order))
     {
+    }
+
+    static QString columnsOf(Order order)
+    {
+        return order == Order::ByCompany ? QStringLiteral("Company, LastName, Firstname")
+                                         : QStringLiteral("LastName, Firstname");
     }
 
     Rates all;
@@ -694,8 +708,8 @@ struct MemberYearsReader::Rows
     StandingReader standings;
 };
 
-MemberYearsReader::MemberYearsReader(TDM& dm, int lastYear)
-    : m_rows(std::make_unique<Rows>(dm, lastYear, rates(dm)))
+MemberYearsReader::MemberYearsReader(TDM& dm, int lastYear, Order order)
+    : m_rows(std::make_unique<Rows>(dm, lastYear, order, rates(dm)))
 {
 }
 
@@ -785,7 +799,7 @@ std::vector<MemberDues> owedIn(TDM& dm, int year)
     if (all.empty() || year < all.begin()->first)
         return owing;
     const QSet<QString> free = freeStatusKeys(dm);
-    forEachMember(dm, all.begin()->first, year, QStringLiteral("m.LastName, m.Firstname"),
+    forEachMember(dm, all.begin()->first, year, QStringLiteral("LastName, Firstname"),
                   [&](const Standing& standing) {
                       const std::vector<YearState> states = yearStates(
                           all, standing.member.joinedKivaro,
@@ -796,24 +810,26 @@ std::vector<MemberDues> owedIn(TDM& dm, int year)
     return owing;
 }
 
-std::vector<MemberDues> arrearsUpTo(TDM& dm, int year)
+ArrearsReader::ArrearsReader(TDM& dm, int year)
 {
     const Rates all = rates(dm);
-    std::vector<MemberDues> owing;
-    if (all.empty() || year < all.begin()->first)
-        return owing;
-    const QSet<QString> free = freeStatusKeys(dm);
-    forEachMember(
-        dm, all.begin()->first, year, QStringLiteral("m.Company, m.LastName, m.Firstname"),
-        [&](const Standing& standing) {
-            MemberDues dues =
-                duesOf(standing.member, yearStates(all, standing.member.joinedKivaro,
-                                                   free.contains(statusKey(standing.member.status)),
-                                                   standing.paid, year));
-            if (dues.owed > 0)
-                owing.push_back(std::move(dues));
-        });
-    return owing;
+    if (!all.empty() && year >= all.begin()->first)
+        m_members.emplace(dm, year, MemberYearsReader::Order::ByCompany);
+}
+
+std::optional<MemberDues> ArrearsReader::next()
+{
+    if (!m_members)
+        return std::nullopt;
+    while (std::optional<MemberYears> member = m_members->next()) {
+        MemberDues dues =
+            duesOf({member->memberId, std::move(member->lastName), std::move(member->firstName),
+                    std::move(member->company), std::move(member->status)},
+                   std::move(member->years));
+        if (dues.owed > 0)
+            return dues;
+    }
+    return std::nullopt;
 }
 
 std::vector<Payment> paymentsBetween(TDM& dm, const QDate& from, const QDate& to)

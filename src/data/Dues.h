@@ -201,13 +201,18 @@ struct MemberYears
     std::map<int, QDate> lastPaidOn; // the day of each year's last payment, for the years paid in
 };
 
-// Every member in name order with her years up to lastYear, read one at a time as they are asked
-// for and kept nowhere: one member's rows are read ahead, no more.
+// Every member with her years up to lastYear, read one at a time as they are asked for and kept
+// nowhere: one member's rows are read ahead, no more.
 class MemberYearsReader
 {
 public:
+    enum class Order
+    {
+        ByName,   // last name, first name
+        ByCompany // company, then by name
+    };
     // Throws DatabaseError when the ledger cannot be read.
-    MemberYearsReader(TDM& dm, int lastYear);
+    MemberYearsReader(TDM& dm, int lastYear, Order order = Order::ByName);
     MemberYearsReader(MemberYearsReader&&) noexcept;
     MemberYearsReader& operator=(MemberYearsReader&&) noexcept;
     ~MemberYearsReader();
@@ -228,8 +233,18 @@ void forEachMemberYears(TDM& dm, int lastYear,
 // each with that one year in owedYears.
 std::vector<MemberDues> owedIn(TDM& dm, int year);
 // Every member who owes for any year up to and including the year, by company then name, with
-// every owing year and the total.
-std::vector<MemberDues> arrearsUpTo(TDM& dm, int year);
+// every owing year and the total; one at a time as MemberYearsReader reads them.
+class ArrearsReader
+{
+public:
+    // Throws DatabaseError when the ledger cannot be read.
+    ArrearsReader(TDM& dm, int year);
+    // The next member who owes; none after the last. Throws DatabaseError.
+    std::optional<MemberDues> next();
+
+private:
+    std::optional<MemberYearsReader> m_members; // none when no year up to the year has a rate
+};
 // The payments made from one day to another (both included), by date, then as recorded, with
 // the member's names.
 std::vector<Payment> paymentsBetween(TDM& dm, const QDate& from, const QDate& to);

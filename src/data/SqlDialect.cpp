@@ -3,6 +3,7 @@
 #include "Schema.h"
 
 #include <QRegularExpression>
+#include <vector>
 
 namespace {
 bool isWordChar(QChar c)
@@ -144,55 +145,87 @@ QString extractYears(const QString& sql)
     }
 }
 
-// Where "order by" starts outside literals, or -1.
-qsizetype orderByStart(const QString& sql)
+// Where each "order by" starts outside literals, a window's too.
+std::vector<qsizetype> orderByStarts(const QString& sql)
 {
     static const QRegularExpression orderBy(QStringLiteral("\\border\\s+by\\b"),
                                             QRegularExpression::CaseInsensitiveOption);
-    qsizetype found = -1;
+    std::vector<qsizetype> starts;
     forEachCodePosition(sql, [&](qsizetype i) {
-        if (found == -1 && orderBy
-                               .match(sql, i, QRegularExpression::NormalMatch,
-                                      QRegularExpression::AnchorAtOffsetMatchOption)
-                               .hasMatch())
-            found = i;
+        if (orderBy
+                .match(sql, i, QRegularExpression::NormalMatch,
+                       QRegularExpression::AnchorAtOffsetMatchOption)
+                .hasMatch())
+            starts.push_back(i);
         return i;
     });
-    return found;
+    return starts;
+}
+
+struct SortList
+{
+    std::vector<QString> keys;
+    qsizetype end; // where what follows the list begins
+};
+
+// The keys of the sort list beginning at from. It ends at the bracket around it (a window's),
+// at a clause after it, or with the statement.
+SortList sortListFrom(const QString& sql, qsizetype from)
+{
+    static const QRegularExpression clause(
+        QStringLiteral("(limit|offset|for|rows|range|groups)\\b"),
+        QRegularExpression::CaseInsensitiveOption);
+    SortList list{{}, sql.size()};
+    qsizetype keyStart = from;
+    int depth = 0;
+    forEachCodePosition(sql, [&](qsizetype i) {
+        if (i < from)
+            return i;
+        const QChar c = sql.at(i);
+        depth += c == u'(' ? 1 : 0;
+        const bool closesAround = c == u')' && depth-- == 0;
+        const bool clauseStarts = depth == 0 && !isWordChar(sql.at(i - 1)) &&
+                                  clause
+                                      .match(sql, i, QRegularExpression::NormalMatch,
+                                             QRegularExpression::AnchorAtOffsetMatchOption)
+                                      .hasMatch();
+        if (closesAround || clauseStarts)
+            list.end = i;
+        if (closesAround || clauseStarts || (c == u',' && depth == 0)) {
+            list.keys.push_back(sql.mid(keyStart, i - keyStart).trimmed());
+            keyStart = i + 1;
+        }
+        return list.end == sql.size() ? i : sql.size();
+    });
+    if (list.end == sql.size())
+        list.keys.push_back(sql.mid(keyStart).trimmed());
+    return list;
 }
 
 // SQLite sorts no value before every value, PostgreSQL after: each sort key says where it goes.
 QString nullsAsOnSqlite(const QString& sql)
 {
-    const qsizetype start = orderByStart(sql);
-    if (start == -1)
-        return sql;
-    static const QRegularExpression keyword(QStringLiteral("^\\s*(order\\s+by)\\s*"),
+    static const QRegularExpression keyword(QStringLiteral("^order\\s+by\\s*"),
                                             QRegularExpression::CaseInsensitiveOption);
-    const qsizetype listStart = start + keyword.match(sql.mid(start)).capturedLength(0);
-    static const QRegularExpression listEnd(QStringLiteral("\\b(limit|offset|for)\\b"),
-                                            QRegularExpression::CaseInsensitiveOption);
-    const QRegularExpressionMatch end = listEnd.match(sql, listStart);
-    const qsizetype listStop = end.hasMatch() ? end.capturedStart() : sql.size();
-    QStringList keys;
-    int depth = 0;
-    qsizetype from = listStart;
-    for (qsizetype i = listStart; i <= listStop; ++i) {
-        const QChar c = i < listStop ? sql.at(i) : QChar(u',');
-        depth += c == u'(' ? 1 : c == u')' ? -1 : 0;
-        if (c != u',' || depth != 0)
-            continue;
-        QString key = sql.mid(from, i - from).trimmed();
-        if (!key.contains(QLatin1String("nulls"), Qt::CaseInsensitive))
-            key += key.endsWith(QLatin1String("desc"), Qt::CaseInsensitive)
-                       ? QStringLiteral(" nulls last")
-                       : QStringLiteral(" nulls first");
-        keys << key;
-        from = i + 1;
+    const std::vector<qsizetype> starts = orderByStarts(sql);
+    QString result = sql;
+    // From the last list to the first, so that the places of those before stay where they were.
+    for (auto start = starts.rbegin(); start != starts.rend(); ++start) {
+        const qsizetype listStart = *start + keyword.match(result.mid(*start)).capturedLength(0);
+        SortList list = sortListFrom(result, listStart);
+        for (QString& key : list.keys)
+            if (!key.contains(QLatin1String("nulls"), Qt::CaseInsensitive))
+                key += key.endsWith(QLatin1String("desc"), Qt::CaseInsensitive)
+                           ? QStringLiteral(" nulls last")
+                           : QStringLiteral(" nulls first");
+        const QString tail = result.mid(list.end).trimmed();
+        const QString gap =
+            tail.isEmpty() || tail.startsWith(QLatin1Char(')')) ? QString() : QStringLiteral(" ");
+        result = result.left(listStart) +
+                 QStringList(list.keys.begin(), list.keys.end()).join(QStringLiteral(", ")) + gap +
+                 tail;
     }
-    const QString tail = sql.mid(listStop);
-    return sql.left(listStart) + keys.join(QStringLiteral(", ")) +
-           (tail.isEmpty() ? QString() : QLatin1Char(' ') + tail.trimmed());
+    return result;
 }
 
 // QPSQL knows no key of an inserted row unless the insert returns it.

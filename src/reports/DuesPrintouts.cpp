@@ -85,35 +85,159 @@ QString companyShown(const QString& company)
 
 using Use = std::function<void(const report::Layout&, report::DataCursor*)>;
 
-// A row per member, the company on its first, and a company's total after its members.
+// Rows made from the ledger one at a time as the pages fill, so that a printout of a register of
+// any size holds a row in memory, not the register.
+class StreamedCursor : public report::DataCursor
+{
+public:
+    explicit StreamedCursor(QStringList fields) : m_fields(std::move(fields)) {}
+
+    void open() override
+    {
+        guarded([this] {
+            m_line = restart();
+            m_atEnd = false;
+        });
+    }
+    void first() override { advance(); }
+    void next() override { advance(); }
+    bool eof() const override { return m_atEnd; }
+    void close() override { stop(); }
+    int fieldIndex(const QString& name) const override { return indexOf(m_fields, name); }
+    QVariant value(int field) const override
+    {
+        return m_line.isEmpty() ? QVariant() : QVariant(m_line.at(field));
+    }
+
+protected:
+    // Starts reading from the first row again; returns the values before any row (none: empty).
+    virtual QStringList restart() = 0;
+    // Lets go of what restart() holds.
+    virtual void stop() = 0;
+    // The next row; none after the last.
+    virtual std::optional<QStringList> nextLine() = 0;
+
+private:
+    // The ledger's problems as the engine reports a row it cannot read.
+    template <typename Read> static void guarded(Read read)
+    {
+        try {
+            read();
+        } catch (const DatabaseError& error) {
+            throw report::ReportError(error.message());
+        }
+    }
+
+    // Past the last row the values stay the last row's, as a page header after it expects.
+    void advance()
+    {
+        guarded([this] {
+            if (std::optional<QStringList> line = nextLine())
+                m_line = std::move(*line);
+            else
+                m_atEnd = true;
+        });
+    }
+
+    QStringList m_fields;
+    QStringList m_line;
+    bool m_atEnd = false;
+};
+
+// A row per member, the company on its first, and a company's total after its members; every
+// row carries the overall total so far, which the printout ends with.
+class ArrearsCursor : public StreamedCursor
+{
+public:
+    ArrearsCursor(TDM& dm, int year)
+        : StreamedCursor({"company", "member", "years", "owed", "totalLabel", "total",
+                          "overallLabel", "overall"}),
+          m_dm(dm), m_year(year)
+    {
+    }
+
+private:
+    QStringList restart() override
+    {
+        m_reader.emplace(m_dm, m_year);
+        m_ahead.reset();
+        m_company = {};
+        m_overall = {};
+        return lineOf({}, {}, {}, {}, {}, {});
+    }
+
+    void stop() override { m_reader.reset(); }
+
+    std::optional<QStringList> nextLine() override
+    {
+        std::optional<Dues::MemberDues> member =
+            m_ahead ? std::exchange(m_ahead, std::nullopt) : m_reader->next();
+        // Company codes compare without regard to case, as the register orders them.
+        if (m_company.members > 0 &&
+            (!member || member->company.compare(m_company.name, Qt::CaseInsensitive) != 0)) {
+            m_ahead = std::move(member);
+            return companyTotalLine();
+        }
+        if (!member)
+            return std::nullopt;
+        return memberLine(*member);
+    }
+
+    struct Sum
+    {
+        QString name;
+        qsizetype members = 0;
+        Cents owed = 0;
+    };
+
+    QStringList memberLine(const Dues::MemberDues& dues)
+    {
+        const bool firstOfCompany = m_company.members == 0;
+        if (firstOfCompany)
+            m_company.name = dues.company;
+        for (Sum* sum : {&m_company, &m_overall}) {
+            ++sum->members;
+            sum->owed += dues.owed;
+        }
+        return lineOf(firstOfCompany ? companyShown(dues.company) : QString(),
+                      nameOf(dues.lastName, dues.firstName), yearsOwed(dues.owedYears),
+                      Dues::formatAmount(dues.owed), {}, {});
+    }
+
+    QStringList companyTotalLine()
+    {
+        const Sum company = std::exchange(m_company, {});
+        return lineOf({}, {}, {}, {},
+                      QStringLiteral("%1, %2:").arg(companyShown(company.name),
+                                                    countOf(company.members, "member", "members")),
+                      Dues::formatAmount(company.owed));
+    }
+
+    QStringList lineOf(const QString& company, const QString& member, const QString& years,
+                       const QString& owed, const QString& totalLabel, const QString& total) const
+    {
+        return {company,
+                member,
+                years,
+                owed,
+                totalLabel,
+                total,
+                QStringLiteral("Owed by %1:").arg(countOf(m_overall.members, "member", "members")),
+                Dues::formatAmount(m_overall.owed)};
+    }
+
+    TDM& m_dm;
+    int m_year;
+    std::optional<Dues::ArrearsReader> m_reader;
+    std::optional<Dues::MemberDues> m_ahead; // read, to follow its predecessor's company total
+    Sum m_company;
+    Sum m_overall;
+};
+
 void withArrears(TDM& dm, int year, const Use& use)
 {
-    const std::vector<Dues::MemberDues> owing = Dues::arrearsUpTo(dm, year);
-    LinesCursor lines({"company", "member", "years", "owed", "totalLabel", "total"});
-    Cents overall = 0;
-    for (size_t i = 0; i < owing.size();) {
-        // Company codes compare without regard to case, as the register orders them.
-        const QString company = owing[i].company;
-        Cents companyOwes = 0;
-        qsizetype members = 0;
-        for (; i < owing.size() && owing[i].company.compare(company, Qt::CaseInsensitive) == 0;
-             ++i, ++members) {
-            const Dues::MemberDues& dues = owing[i];
-            lines.add({members == 0 ? companyShown(company) : QString(),
-                       nameOf(dues.lastName, dues.firstName), yearsOwed(dues.owedYears),
-                       Dues::formatAmount(dues.owed), QString(), QString()});
-            companyOwes += dues.owed;
-        }
-        lines.add({QString(), QString(), QString(), QString(),
-                   QStringLiteral("%1, %2:").arg(companyShown(company),
-                                                 countOf(members, "member", "members")),
-                   Dues::formatAmount(companyOwes)});
-        overall += companyOwes;
-    }
-    const TotalLine total{
-        QStringLiteral("Owed by %1:").arg(countOf(qsizetype(owing.size()), "member", "members")),
-        Dues::formatAmount(overall)};
-    use(layouts::DuesArrears(year, total), &lines);
+    ArrearsCursor rows(dm, year);
+    use(layouts::DuesArrears(year), &rows);
 }
 
 QString memberOf(const Dues::Payment& payment)
@@ -195,58 +319,34 @@ QStringList sheetLineOf(const Dues::MemberYears& member, int firstYear)
     return line;
 }
 
-// The sheet's rows read from the ledger a member at a time as the pages fill, so that the sheet
-// of a register of any size holds one member in memory.
-class SheetCursor : public report::DataCursor
+// The sheet's rows, a member at a time.
+class SheetCursor : public StreamedCursor
 {
 public:
-    SheetCursor(TDM& dm, int firstYear) : m_dm(dm), m_firstYear(firstYear) {}
-
-    void open() override
+    SheetCursor(TDM& dm, int firstYear)
+        : StreamedCursor(sheetFields()), m_dm(dm), m_firstYear(firstYear)
     {
-        guarded([this] {
-            m_reader.emplace(m_dm, m_firstYear + layouts::duesSheetYears - 1);
-            m_line.clear();
-            m_atEnd = false;
-        });
-    }
-    void first() override { advance(); }
-    void next() override { advance(); }
-    bool eof() const override { return m_atEnd; }
-    void close() override { m_reader.reset(); }
-    int fieldIndex(const QString& name) const override { return indexOf(sheetFields(), name); }
-    QVariant value(int field) const override
-    {
-        return m_line.isEmpty() ? QVariant() : QVariant(m_line.at(field));
     }
 
 private:
-    // The ledger's problems as the engine reports a row it cannot read.
-    template <typename Read> static void guarded(Read read)
+    QStringList restart() override
     {
-        try {
-            read();
-        } catch (const DatabaseError& error) {
-            throw report::ReportError(error.message());
-        }
+        m_reader.emplace(m_dm, m_firstYear + layouts::duesSheetYears - 1);
+        return {};
     }
 
-    // Past the last member the row stays hers, as a page header after the last row expects.
-    void advance()
+    void stop() override { m_reader.reset(); }
+
+    std::optional<QStringList> nextLine() override
     {
-        guarded([this] {
-            if (const std::optional<Dues::MemberYears> member = m_reader->next())
-                m_line = sheetLineOf(*member, m_firstYear);
-            else
-                m_atEnd = true;
-        });
+        if (const std::optional<Dues::MemberYears> member = m_reader->next())
+            return sheetLineOf(*member, m_firstYear);
+        return std::nullopt;
     }
 
     TDM& m_dm;
     int m_firstYear;
     std::optional<Dues::MemberYearsReader> m_reader;
-    QStringList m_line;
-    bool m_atEnd = false;
 };
 
 void withFilledSheet(TDM& dm, int firstYear, const Use& use)

@@ -16,6 +16,8 @@ private Q_SLOTS:
     void parameterNamesSkipLiterals();
     void adaptQuotesLeftOnSqliteOnly_data();
     void adaptQuotesLeftOnSqliteOnly();
+    void adaptPlacesNoValueAsSqliteDoesOnServer_data();
+    void adaptPlacesNoValueAsSqliteDoesOnServer();
     void createStepOpensTablesAndFillsPermissions();
     void missingDatabaseIsNeverCreated();
     void accessFileAsksForImport();
@@ -76,6 +78,38 @@ void DataStoreTest::adaptQuotesLeftOnSqliteOnly()
     QFETCH(QString, sql);
     QFETCH(QString, expected);
     QCOMPARE(SqlDialect::adapt(sql, driver), expected);
+}
+
+void DataStoreTest::adaptPlacesNoValueAsSqliteDoesOnServer_data()
+{
+    QTest::addColumn<QString>("sql");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("keys to the end")
+        << "select a from t order by LastName, Firstname desc, coalesce(Zip, ',')"
+        << "select a from t order by LastName nulls first, Firstname desc nulls last, "
+           "coalesce(Zip, ',') nulls first";
+    QTest::newRow("limit and a key that says it")
+        << "select a from t order by a nulls last, b limit 1"
+        << "select a from t order by a nulls last, b nulls first limit 1";
+    QTest::newRow("for update") << "select a from t where id = 1 order by a for update"
+                                << "select a from t where id = 1 order by a nulls first for update";
+    QTest::newRow("a window's and the statement's")
+        << "select m.ID from (select ID, row_number() over (order by Company, ID) as Place from "
+           "KivMaster) m left join P p on p.M = m.ID order by m.Place, p.Year desc"
+        << "select m.ID from (select ID, row_number() over (order by Company nulls first, ID "
+           "nulls first) as Place from KivMaster) m left join P p on p.M = m.ID order by m.Place "
+           "nulls first, p.Year desc nulls last";
+    QTest::newRow("words in literals") << "select 'order by x' from t where a = ')'"
+                                       << "select 'order by x' from t where a = ')'";
+    QTest::newRow("none") << "select a from t"
+                          << "select a from t";
+}
+
+void DataStoreTest::adaptPlacesNoValueAsSqliteDoesOnServer()
+{
+    QFETCH(QString, sql);
+    QFETCH(QString, expected);
+    QCOMPARE(SqlDialect::adapt(sql, QStringLiteral("QPSQL")), expected);
 }
 
 void DataStoreTest::createStepOpensTablesAndFillsPermissions()

@@ -470,18 +470,23 @@ void DuesTest::owedArrearsAndReceiptsLists()
         owing << QStringLiteral("%1 %2 %3").arg(dues.lastName, dues.firstName).arg(dues.owed);
     QCOMPARE(owing, (QStringList{"abbot Amy 2500", "Abbot Ben 2500", "Zorn Zed 1500"}));
 
-    QStringList arrears;
-    for (const Dues::MemberDues& dues : Dues::arrearsUpTo(f.dm, 2026)) {
-        QStringList years;
-        for (const Dues::YearState& year : dues.owedYears)
-            years << QString::number(year.year);
-        arrears << QStringLiteral("%1 %2 %3 %4")
-                       .arg(dues.company, dues.lastName, years.join(QLatin1Char('+')))
-                       .arg(dues.owed);
-    }
-    QCOMPARE(arrears, (QStringList{"Engine Abbot 2026 2500", "Engine Zorn 2025+2026 3500",
-                                   "Hose abbot 2026 2500"}));
-    QCOMPARE(Dues::arrearsUpTo(f.dm, 2025).size(), size_t(1));
+    const auto arrearsUpTo = [&](int year) {
+        QStringList arrears;
+        Dues::ArrearsReader reader(f.dm, year);
+        while (const std::optional<Dues::MemberDues> dues = reader.next()) {
+            QStringList years;
+            for (const Dues::YearState& owed : dues->owedYears)
+                years << QString::number(owed.year);
+            arrears << QStringLiteral("%1 %2 %3 %4")
+                           .arg(dues->company, dues->lastName, years.join(QLatin1Char('+')))
+                           .arg(dues->owed);
+        }
+        return arrears;
+    };
+    QCOMPARE(arrearsUpTo(2026), (QStringList{"Engine Abbot 2026 2500", "Engine Zorn 2025+2026 3500",
+                                             "Hose abbot 2026 2500"}));
+    QCOMPARE(arrearsUpTo(2025).size(), 1);
+    QCOMPARE(arrearsUpTo(2020), QStringList());
     Q_UNUSED(amy);
 
     const std::vector<Dues::Payment> received =

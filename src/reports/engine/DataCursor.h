@@ -25,7 +25,8 @@ public:
     // The index of a field, names compared without regard to case; -1 when there is none.
     virtual int fieldIndex(const QString& name) const = 0;
     // The field of the current row. Past the last row it is still the last row's value, as a page
-    // header after the last row expects; with no rows it is null. Throws ReportError.
+    // header after the last row expects; with no rows it is null, or what the cursor's rows stand
+    // for when there are none (a total of nothing). Throws ReportError.
     virtual QVariant value(int field) const = 0;
 };
 

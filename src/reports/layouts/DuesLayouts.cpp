@@ -116,7 +116,7 @@ Layout DuesSheetFilled(int firstYear)
     return filled;
 }
 
-Layout DuesArrears(int year, const TotalLine& overall)
+Layout DuesArrears(int year)
 {
     const QString title = QStringLiteral("Dues Owed up to and including %1").arg(year);
     // clang-format off
@@ -142,7 +142,7 @@ Layout DuesArrears(int year, const TotalLine& overall)
                 TextElement{"company total label", 35, 0.5, 122, 5, bold(10), Align::Right, field("totalLabel"), true},
                 TextElement{"company total", 159, 0.5, 30, 5, bold(10), Align::Right, field("total")},
             }},
-            summary({overall}),
+            summary({{field("overallLabel"), field("overall")}}),
             footer(),
         },
     };

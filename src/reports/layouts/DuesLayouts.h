@@ -20,8 +20,9 @@ struct TotalLine
 
 // Who owes dues for any year up to and including the year, company by company. A row's fields:
 // "company" (on a company's first row), "member", "years", "owed", and on the row after a
-// company's members "totalLabel" and "total". The overall total ends the printout.
-report::Layout DuesArrears(int year, const TotalLine& overall);
+// company's members "totalLabel" and "total"; on every row "overallLabel" and "overall", the
+// totals up to and including it, so that the last row's end the printout.
+report::Layout DuesArrears(int year);
 
 // The payments made from one day to another, by date. A row's fields: "date", "member", "year",
 // "method", "check", "amount". A line per method and one for all end the printout.
