@@ -12,9 +12,15 @@ QDateTime DateValue::dayZero()
 }
 
 namespace {
+struct Moment
+{
+    QDate date;
+    QTime time;
+};
+
 // The stored form, "yyyy-MM-ddTHH:mm:ss", read straight from its characters; nothing for any
 // other text, which the general reading then takes.
-std::optional<QDateTime> fromStoredForm(QStringView text)
+std::optional<Moment> fromStoredForm(QStringView text)
 {
     if (text.size() != 19)
         return std::nullopt;
@@ -33,11 +39,11 @@ std::optional<QDateTime> fromStoredForm(QStringView text)
             return std::nullopt;
         }
     }
-    const QDate date(fields[0], fields[1], fields[2]);
-    const QTime time(fields[3], fields[4], fields[5]);
-    if (!date.isValid() || !time.isValid())
+    const Moment moment{QDate(fields[0], fields[1], fields[2]),
+                        QTime(fields[3], fields[4], fields[5])};
+    if (!moment.date.isValid() || !moment.time.isValid())
         return std::nullopt;
-    return QDateTime(date, time);
+    return moment;
 }
 } // namespace
 
@@ -72,8 +78,8 @@ QDateTime DateValue::fromStored(const QVariant& stored, const QString& column)
     const QString text = stored.toString();
     if (text.isEmpty())
         return dayZero();
-    if (const std::optional<QDateTime> stored = fromStoredForm(text))
-        return *stored;
+    if (const std::optional<Moment> moment = fromStoredForm(text))
+        return QDateTime(moment->date, moment->time);
     QDateTime value = QDateTime::fromString(text, Qt::ISODate);
     if (!value.isValid())
         value = QDateTime(QDate::fromString(text, Qt::ISODate), QTime(0, 0));
@@ -81,4 +87,15 @@ QDateTime DateValue::fromStored(const QVariant& stored, const QString& column)
         throw DatabaseError(
             QStringLiteral("%1 holds \"%2\", which is not a date").arg(column, text));
     return value;
+}
+
+QDate DateValue::dayOfStored(const QVariant& stored, const QString& column)
+{
+    // The stored form is read without a moment in local time, whose making asks the time zone.
+    if (stored.typeId() == QMetaType::QString)
+        if (const std::optional<Moment> moment = fromStoredForm(stored.toString()))
+            return moment->date == dayZero().date() && moment->time == QTime(0, 0) ? QDate()
+                                                                                   : moment->date;
+    const QDateTime value = fromStored(stored, column);
+    return isNoDate(value) ? QDate() : value.date();
 }

@@ -15,5 +15,7 @@ QVariant toStored(const QDateTime& value);
 QVariant storedFormOf(const QVariant& value);
 // Throws DatabaseError naming the column when the stored text is not a date.
 QDateTime fromStored(const QVariant& stored, const QString& column);
+// The day of a stored date; a null date for no date. Throws as fromStored does.
+QDate dayOfStored(const QVariant& stored, const QString& column);
 QString isoFormat();
 } // namespace DateValue

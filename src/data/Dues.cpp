@@ -1,7 +1,6 @@
 #include "Dues.h"
 
 #include "Clock.h"
-#include "DateValue.h"
 #include "History.h"
 #include "RowReader.h"
 #include "Statement.h"
@@ -66,8 +65,8 @@ QString shownName(const Member& member)
 
 int yearOfDate(const Field& field)
 {
-    const QDateTime value = field.asDateTime();
-    return DateValue::isNoDate(value) ? 0 : value.date().year();
+    const QDate day = field.asDate();
+    return day.isValid() ? day.year() : 0;
 }
 
 // Whatever case and spaces the status was typed with.
@@ -151,7 +150,7 @@ Payment paymentOf(const Statement& row)
     payment.memberId = int(row.field(QStringLiteral("MemberID")).asInteger());
     payment.year = int(row.field(QStringLiteral("DuesYear")).asInteger());
     payment.amount = row.field(QStringLiteral("AmountCents")).asInteger();
-    payment.paidOn = row.field(QStringLiteral("PaidOn")).asDateTime().date();
+    payment.paidOn = row.field(QStringLiteral("PaidOn")).asDate();
     payment.method = parseMethod(row.field(QStringLiteral("Method")).asString());
     payment.checkNumber = row.field(QStringLiteral("CheckNumber")).asString();
     payment.note = row.field(QStringLiteral("Note")).asString();
@@ -253,7 +252,7 @@ public:
             if (!m_rows.field(7).isNull()) {
                 const int year = int(m_rows.field(7).asInteger());
                 standing.paid[year] += m_rows.field(8).asInteger();
-                const QDate paidOn = m_rows.field(9).asDateTime().date();
+                const QDate paidOn = m_rows.field(9).asDate();
                 QDate& last = standing.lastPaidOn[year];
                 last = std::max(last, paidOn);
             }

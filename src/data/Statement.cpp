@@ -29,6 +29,11 @@ QDateTime Field::asDateTime() const
     return DateValue::fromStored(m_value, m_name);
 }
 
+QDate Field::asDate() const
+{
+    return DateValue::dayOfStored(m_value, m_name);
+}
+
 qint64 Field::asInteger() const
 {
     if (m_value.isNull())

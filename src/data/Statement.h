@@ -22,6 +22,8 @@ public:
     QString asString() const;
     bool asBoolean() const;
     QDateTime asDateTime() const;
+    // The day of the date; a null date for no date.
+    QDate asDate() const;
     qint64 asInteger() const;
 
 private:

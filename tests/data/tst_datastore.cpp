@@ -295,9 +295,10 @@ void DataStoreTest::storedDatesReadAsTheGeneralReading_data()
     QTest::addColumn<QString>("stored");
     for (const char* text :
          {"1998-03-01T00:00:00", "2024-12-31T23:59:59", "1899-12-30T00:00:00",
-          "2000-02-29T12:30:05", "2024-12-31", "2024-12-31T24:00:00", "2020-02-30T00:00:00",
-          "2020-13-01T00:00:00", "1998-03-01 00:00:00", "1998-03-01T00:00:00Z",
-          "1998-03-01T00:00:00.000", "+998-03-01T00:00:00", "1998-3-01T00:00:00"})
+          "1899-12-30T10:00:00", "2000-02-29T12:30:05", "2024-12-31", "2024-12-31T24:00:00",
+          "2020-02-30T00:00:00", "2020-13-01T00:00:00", "1998-03-01 00:00:00",
+          "1998-03-01T00:00:00Z", "1998-03-01T00:00:00.000", "+998-03-01T00:00:00",
+          "1998-3-01T00:00:00"})
         QTest::newRow(text) << QString::fromLatin1(text);
 }
 
@@ -312,12 +313,18 @@ void DataStoreTest::storedDatesReadAsTheGeneralReading()
         expected = QDateTime(QDate::fromString(stored, Qt::ISODate), QTime(0, 0));
     if (!expected.isValid()) {
         QVERIFY_THROWS_EXCEPTION(DatabaseError, DateValue::fromStored(stored, "DOB"));
+        QVERIFY_THROWS_EXCEPTION(DatabaseError, DateValue::dayOfStored(stored, "DOB"));
         return;
     }
     const QDateTime read = DateValue::fromStored(stored, QStringLiteral("DOB"));
     QCOMPARE(read, expected);
     QCOMPARE(read.timeSpec(), expected.timeSpec());
     QCOMPARE(DateValue::isNoDate(read), read == QDateTime(QDate(1899, 12, 30), QTime(0, 0)));
+    // The day alone is read without the moment, and is the moment's day.
+    QCOMPARE(DateValue::dayOfStored(stored, QStringLiteral("DOB")),
+             DateValue::isNoDate(read) ? QDate() : read.date());
+    QCOMPARE(DateValue::dayOfStored(read, QStringLiteral("DOB")),
+             DateValue::isNoDate(read) ? QDate() : read.date());
 }
 
 void DataStoreTest::yearOfStoredValues_data()
