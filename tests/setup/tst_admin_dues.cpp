@@ -134,6 +134,13 @@ void AdminDuesTest::badInputIsRefusedNamingTheValue_data()
     QTest::newRow("more than two decimals") << QStringList{"pay", "MEMBER", "2025", "12.345"}
                                             << "\"12.345\" has more than two decimals";
     QTest::newRow("zero") << QStringList{"pay", "MEMBER", "2025", "0"} << "\"0\" is not above zero";
+    QTest::newRow("negative") << QStringList{"pay", "MEMBER", "2025", "-3"}
+                              << "\"-3\" is not above zero";
+    QTest::newRow("negative before an option")
+        << QStringList{"pay", "MEMBER", "2025", "-$3.50", "--method", "cash"}
+        << "\"-$3.50\" is not above zero";
+    QTest::newRow("negative rate")
+        << QStringList{"rate", "2025", "-25"} << "\"-25\" is not above zero";
     QTest::newRow("unknown member") << QStringList{"pay", "9999", "2025", "5"} << "no member 9999";
     QTest::newRow("year before 1900") << QStringList{"pay", "MEMBER", "1899", "5"} << "1899";
     QTest::newRow("year after next year")

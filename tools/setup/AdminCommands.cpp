@@ -708,12 +708,53 @@ const std::vector<AdminCommand>& adminCommands()
     return commands;
 }
 
+namespace {
+bool takesValue(const QString& argument, const QList<QCommandLineOption>& options)
+{
+    if (argument.contains(QLatin1Char('=')))
+        return false;
+    QString name = argument;
+    while (name.startsWith(QLatin1Char('-')))
+        name.remove(0, 1);
+    for (const QCommandLineOption& option : options)
+        if (option.names().contains(name))
+            return !option.valueName().isEmpty();
+    return false;
+}
+
+// A negative amount ("-3") is an argument, to be refused as an amount, not an unknown option: no
+// option's name begins with a digit. The options go first, then every argument after "--".
+QStringList withNegativeNumbersAsArguments(const QStringList& arguments,
+                                           const QList<QCommandLineOption>& options)
+{
+    static const QRegularExpression negative(QStringLiteral("^-[\\d.$]"));
+    QStringList flags;
+    QStringList given;
+    for (qsizetype i = 0; i < arguments.size(); ++i) {
+        const QString& argument = arguments.at(i);
+        if (argument == QLatin1String("--")) {
+            given << arguments.mid(i + 1);
+            break;
+        }
+        if (!argument.startsWith(QLatin1Char('-')) || negative.match(argument).hasMatch()) {
+            given << argument;
+            continue;
+        }
+        flags << argument;
+        if (takesValue(argument, options) && i + 1 < arguments.size())
+            flags << arguments.at(++i);
+    }
+    return flags + QStringList(QStringLiteral("--")) + given;
+}
+} // namespace
+
 CommandLine::CommandLine(const AdminCommand& command, const QStringList& arguments)
     : m_help({QStringLiteral("h"), QStringLiteral("help")}, QStringLiteral("Show this help."))
 {
     m_parser.addOptions(command.options);
     m_parser.addOption(m_help);
-    if (!m_parser.parse(QStringList(programName) + arguments))
+    if (!m_parser.parse(QStringList(programName) +
+                        withNegativeNumbersAsArguments(arguments, command.options)))
         throw UsageError(QStringLiteral("%1: %2").arg(command.name, m_parser.errorText()));
     if (helpWanted())
         return;
