@@ -22,9 +22,6 @@ constexpr int StatusWidth = 12;
 
 const QString MemberById = QStringLiteral(
     "Select ID, LastName, Firstname, Company, Status, JoinKiv from KivMaster where ID = :Param1");
-const QString WasRemoved =
-    QStringLiteral("Select count(*) as Removals from History where TableName = 'KivMaster' and "
-                   "RecordID = :Param1 and Action = 'remove'");
 const QString PaidByYearOfMember = QStringLiteral(
     "Select DuesYear, cast(sum(AmountCents) as bigint) as Paid from DuesPayments where MemberID = "
     ":Param1 group by DuesYear");
@@ -83,12 +80,27 @@ QSet<QString> freeStatusKeys(TDM& dm)
     return keys;
 }
 
-bool wasRemoved(TDM& dm, int memberId)
+// The names the member had when she was last removed from the register, as its history keeps
+// them; none when she never was.
+std::optional<Member> removedMember(TDM& dm, int memberId)
 {
-    Statement query(dm.FDConnection, WasRemoved);
-    query.bindInteger(QStringLiteral("Param1"), memberId);
-    query.open();
-    return query.field(QStringLiteral("Removals")).asInteger() > 0;
+    std::optional<Member> removed;
+    // Newest first: the last removal's entries come together, before any earlier one's.
+    for (const History::Entry& entry :
+         History::ofRecord(dm, QStringLiteral("KivMaster"), memberId)) {
+        if (entry.action != History::Action::Remove) {
+            if (removed)
+                break;
+            continue;
+        }
+        if (!removed)
+            removed = Member{memberId, {}, {}, {}, {}, 0};
+        if (entry.column == QLatin1String("LastName"))
+            removed->lastName = entry.before.toString();
+        else if (entry.column == QLatin1String("Firstname"))
+            removed->firstName = entry.before.toString();
+    }
+    return removed;
 }
 
 Member requireMember(TDM& dm, int memberId)
@@ -96,13 +108,13 @@ Member requireMember(TDM& dm, int memberId)
     Statement query(dm.FDConnection, MemberById);
     query.bindInteger(QStringLiteral("Param1"), memberId);
     query.open();
-    if (query.eof())
-        throw DuesError(
-            wasRemoved(dm, memberId)
-                ? QStringLiteral("The member %1 is archived (removed from the "
-                                 "register); nothing was written")
-                      .arg(memberId)
-                : QStringLiteral("There is no member %1; nothing was written").arg(memberId));
+    if (query.eof()) {
+        if (const std::optional<Member> removed = removedMember(dm, memberId))
+            throw DuesError(QStringLiteral("The member %1 is archived (removed from the register); "
+                                           "nothing was written")
+                                .arg(shownName(*removed)));
+        throw DuesError(QStringLiteral("There is no member %1; nothing was written").arg(memberId));
+    }
     return {memberId,
             query.field(QStringLiteral("LastName")).asString(),
             query.field(QStringLiteral("Firstname")).asString(),

@@ -330,7 +330,7 @@ void DuesTest::paymentToAnUnknownOrArchivedMemberWritesNothing()
     f.archive(ann);
     const int entries = f.historyEntries();
     const QString archived = refusal([&] { Dues::addPayment(f.dm, payment(ann, 2025, 2500)); });
-    QVERIFY2(archived.contains(QStringLiteral("member %1 is archived").arg(ann)),
+    QVERIFY2(archived.contains(QStringLiteral("member %1 (Abel, Ann) is archived").arg(ann)),
              qPrintable(archived));
     const QString unknown = refusal([&] { Dues::addPayment(f.dm, payment(9999, 2025, 2500)); });
     QVERIFY2(unknown.contains(QStringLiteral("no member 9999")), qPrintable(unknown));
