@@ -2,7 +2,9 @@
 
 #include "Clock.h"
 #include "History.h"
+#include "RegisterWatch.h"
 #include "RowReader.h"
+#include "Schema.h"
 #include "Statement.h"
 #include "uDataModule.h"
 
@@ -395,6 +397,16 @@ Cents parseAmount(const QString& text)
 int nextYear()
 {
     return Clock::now().date().year() + 1;
+}
+
+bool changedBy(const QStringList& tables)
+{
+    if (RegisterWatch::touches(tables, QStringLiteral("KivMaster")))
+        return true;
+    for (const Schema::Table& table : Schema::duesTables())
+        if (RegisterWatch::touches(tables, table.name))
+            return true;
+    return false;
 }
 
 void checkYear(int year)

@@ -85,6 +85,10 @@ std::vector<YearState> yearStates(const Rates& rates, int joinedKivaro, bool owe
 // Next year: the last year a payment may be for and a member's years are shown to.
 int nextYear();
 
+// Whether another user's change of these tables (empty: not known which) may change what the
+// ledger gives: its own tables, or the members' (a status, a year joined, a member removed).
+bool changedBy(const QStringList& tables);
+
 struct Payment
 {
     qint64 id = 0;

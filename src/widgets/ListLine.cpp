@@ -1,6 +1,7 @@
 #include "ListLine.h"
 
 #include <QListWidget>
+#include <QScrollBar>
 
 int listLineId(const QString& line)
 {
@@ -22,4 +23,35 @@ QString listKeptMessage(const QString& failure, const QString& listName)
     if (!message.isEmpty() && !message.back().isPunct())
         message += QLatin1Char('.');
     return message + QStringLiteral(" The %1 shows what it showed before.").arg(listName);
+}
+
+namespace {
+QListWidgetItem* lineOf(const QListWidget& list, int id)
+{
+    for (int row = 0; row < list.count(); ++row)
+        if (listLineId(list.item(row)->text()) == id)
+            return list.item(row);
+    return nullptr;
+}
+} // namespace
+
+ListPlace ListPlace::of(const QListWidget& list)
+{
+    ListPlace place;
+    place.chosen = selectedLineId(list);
+    if (const QListWidgetItem* top = list.itemAt(0, 0))
+        place.top = listLineId(top->text());
+    place.scroll = list.verticalScrollBar()->value();
+    return place;
+}
+
+void ListPlace::restore(QListWidget& list) const
+{
+    if (chosen)
+        if (QListWidgetItem* line = lineOf(list, *chosen))
+            list.setCurrentItem(line);
+    if (QListWidgetItem* line = top ? lineOf(list, *top) : nullptr)
+        list.scrollToItem(line, QAbstractItemView::PositionAtTop);
+    else
+        list.verticalScrollBar()->setValue(scroll);
 }

@@ -12,3 +12,18 @@ int listLineId(const QString& line);
 std::optional<int> selectedLineId(const QListWidget& list);
 // What a list that could not be read again says: the failure, then that the list is kept.
 QString listKeptMessage(const QString& failure, const QString& listName);
+
+// Where the user is in a list, by the records' identifiers: the chosen line and the line at the
+// top. A list filled again with other users' changes is put back there as far as those lines are
+// still shown.
+struct ListPlace
+{
+    static ListPlace of(const QListWidget& list);
+    // Selects the chosen line again (its selection signals do reach the window) and scrolls the
+    // top line back to the top.
+    void restore(QListWidget& list) const;
+
+    std::optional<int> chosen;
+    std::optional<int> top;
+    int scroll = 0;
+};

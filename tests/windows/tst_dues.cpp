@@ -71,6 +71,19 @@ QString payments(const TestRegister& reg)
     return rows.join(QStringLiteral("; "));
 }
 
+// Another user's payment, written through a connection of its own.
+void payElsewhere(const TestRegister& reg, int member, int year, Dues::Cents amount)
+{
+    reg.exec(QStringLiteral("INSERT INTO DuesPayments (MemberID, DuesYear, AmountCents, PaidOn, "
+                            "Method) VALUES (%1, %2, %3, '2025-02-01T00:00:00', 'cash')")
+                 .arg(member)
+                 .arg(year)
+                 .arg(amount));
+}
+
+// Another user's change shows "within a few seconds"; the wait only bounds a failing test.
+constexpr int ShowsWithin = 20000;
+
 int paymentCount(const TestRegister& reg)
 {
     return reg.scalar(QStringLiteral("select count(*) from DuesPayments")).toInt();
@@ -186,11 +199,13 @@ private Q_SLOTS:
     void refusedValueWritesNothing();
     void removePaymentAsksFirst();
     void duesButtonsFollowTheMemberOnView();
+    void duesWindowFollowsOthersKeepingWhatIsTyped();
 
     void collectListsWhoOwesInNameOrder();
     void findBoxNarrowsAndKeepsTicks();
     void recordWritesEveryTickedMember();
     void recordRefusedForOneWritesNone();
+    void collectListFollowsOthersKeepingTicks();
 };
 
 void DuesWindowsTest::memberYearsAreShown_data()
@@ -505,6 +520,52 @@ void DuesWindowsTest::recordRefusedForOneWritesNone()
     f.click("BtnRecord");
     QCOMPARE(payments(f.reg).split(QStringLiteral("; ")).last(),
              QStringLiteral("%1 2025 3000 2025-03-07 cash []").arg(f.adams));
+}
+
+void DuesWindowsTest::duesWindowFollowsOthersKeepingWhatIsTyped()
+{
+    DuesFixture f;
+    f.openDues();
+    f.chooseYear(2025);
+    QCOMPARE(f.in<QLineEdit>("sEdtAmount")->text(), QStringLiteral("30.00"));
+
+    // Nothing typed: the amount offered becomes what is missing now.
+    payElsewhere(f.reg, f.member, 2025, 1000);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        f.years().at(3), QStringLiteral("2025 | 30.00 | 10.00 | part-paid | 20.00"), ShowsWithin);
+    QCOMPARE(f.in<QLineEdit>("sEdtAmount")->text(), QStringLiteral("20.00"));
+    QCOMPARE(f.shownPayments().size(), 1);
+
+    // Typed: the amount and the note stay as typed, the payment chosen stays chosen.
+    f.in<QTableWidget>("PaymentsGrid")->selectRow(0);
+    f.type("sEdtAmount", QStringLiteral("5.00"));
+    f.type("sEdtNote", QStringLiteral("at the door"));
+    payElsewhere(f.reg, f.member, 2025, 500);
+    QTRY_COMPARE_WITH_TIMEOUT(f.shownPayments().size(), 2, ShowsWithin);
+    QCOMPARE(f.years().at(3), QStringLiteral("2025 | 30.00 | 15.00 | part-paid | 15.00"));
+    QCOMPARE(f.in<QLineEdit>("sEdtAmount")->text(), QStringLiteral("5.00"));
+    QCOMPARE(f.in<QLineEdit>("sEdtNote")->text(), QStringLiteral("at the door"));
+    QCOMPARE(f.in<QTableWidget>("PaymentsGrid")->selectedItems().first()->row(), 0);
+    QVERIFY(f.in<QPushButton>("BtnRemovePayment")->isEnabled());
+    QVERIFY2(f.dialogs->shown.isEmpty(), qPrintable(f.dialogs->texts().join('|')));
+}
+
+// Zane pays at another table of the meeting: her line goes, the ticks and check numbers of the
+// others stay.
+void DuesWindowsTest::collectListFollowsOthersKeepingTicks()
+{
+    CollectFixture f;
+    f.tick(f.adams);
+    f.tick(f.zane);
+    f.giveCheckNumber(f.adams, QStringLiteral("101"));
+    payElsewhere(f.reg, f.zane, 2025, 3000);
+    QTRY_COMPARE_WITH_TIMEOUT(f.lines().size(), 2, ShowsWithin);
+    QCOMPARE(f.lines(), QStringList({QStringLiteral("%1 Adams, Bob (30.00)").arg(f.adams),
+                                     QStringLiteral("%1 Evans, Eve (20.00)").arg(f.evans)}));
+    QCOMPARE(f.ticked(), QStringList{QStringLiteral("%1 Adams, Bob (30.00)").arg(f.adams)});
+    QCOMPARE(selectedLineId(*f.list()), std::optional<int>(f.adams));
+    QCOMPARE(f.edit("sEdtCheckNumber")->text(), QStringLiteral("101"));
+    QVERIFY2(f.dialogs->shown.isEmpty(), qPrintable(f.dialogs->texts().join('|')));
 }
 
 QTEST_MAIN(DuesWindowsTest)

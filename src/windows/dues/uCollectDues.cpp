@@ -5,6 +5,8 @@
 #include "Dialogs.h"
 #include "ListFind.h"
 #include "ListLine.h"
+#include "OthersChanges.h"
+#include "RegisterWatch.h"
 #include "uDataModule.h"
 #include "ui_uCollectDues.h"
 
@@ -57,6 +59,8 @@ TfrmCollectDues::TfrmCollectDues(QWidget* parent)
     connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::close);
 
     showOwing();
+    watch = new RegisterWatch(DM->FDConnection, this);
+    connect(watch, &RegisterWatch::changed, this, guarded(this, &TfrmCollectDues::followOthers));
 }
 
 TfrmCollectDues::~TfrmCollectDues() = default;
@@ -81,6 +85,19 @@ void TfrmCollectDues::showOwing()
     }
     finder->takeLines(std::move(lines), std::move(keys));
     markLines();
+}
+
+// Another user's payment or member change shows in the list; the ticks and check numbers of the
+// members still listed stay, and so do the find box and the user's place in the list.
+void TfrmCollectDues::followOthers(const QStringList& tables)
+{
+    if (!Dues::changedBy(tables))
+        return;
+    takeOthersChange(*this, *watch, tables, [&] {
+        const ListPlace place = ListPlace::of(*ui->LBMembers);
+        showOwing();
+        place.restore(*ui->LBMembers);
+    });
 }
 
 // Another year has other debts: nothing ticked for one year is taken as paid for another.

@@ -9,6 +9,7 @@
 #include <vector>
 
 class ListFind;
+class RegisterWatch;
 class QListWidgetItem;
 
 namespace Ui {
@@ -31,6 +32,7 @@ private:
     // Reads who owes for the year shown; the ticks of members no longer listed go.
     void showOwing();
     void onYearChanged();
+    void followOthers(const QStringList& tables);
     // The find box refills the list: the ticks and check numbers go back on the lines shown.
     void markLines();
     void onLineTicked(QListWidgetItem* line);
@@ -42,6 +44,7 @@ private:
 
     std::unique_ptr<Ui::TfrmCollectDues> ui;
     ListFind* finder = nullptr;
+    RegisterWatch* watch = nullptr;
     std::vector<Dues::MemberDues> m_owing;
     std::set<int> m_ticked;
     std::map<int, QString> m_checkNumbers;

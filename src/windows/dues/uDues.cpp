@@ -3,6 +3,8 @@
 #include "Clock.h"
 #include "DateBox.h"
 #include "Dialogs.h"
+#include "OthersChanges.h"
+#include "RegisterWatch.h"
 #include "uDataModule.h"
 #include "ui_uDues.h"
 
@@ -70,6 +72,8 @@ TfrmDues::TfrmDues(int memberId, const QString& subject, QWidget* parent)
     connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::close);
 
     showYears(std::nullopt);
+    watch = new RegisterWatch(DM->FDConnection, this);
+    connect(watch, &RegisterWatch::changed, this, guarded(this, &TfrmDues::followOthers));
 }
 
 TfrmDues::~TfrmDues() = default;
@@ -93,6 +97,12 @@ const Dues::Payment* TfrmDues::chosenPayment() const
 }
 
 void TfrmDues::showYears(std::optional<int> year)
+{
+    fillYears(year);
+    onYearChosen();
+}
+
+void TfrmDues::fillYears(std::optional<int> year)
 {
     std::vector<Dues::YearState> years = Dues::yearsOf(*DM, m_memberId);
     if (!year)
@@ -123,7 +133,31 @@ void TfrmDues::showYears(std::optional<int> year)
         if (chosenRow >= 0)
             grid.selectRow(chosenRow);
     }
-    onYearChosen();
+}
+
+// Another user's payment, rate or status shows in the grids, the year and payment chosen kept.
+// What is typed stays; an amount not typed becomes what is missing now.
+void TfrmDues::followOthers(const QStringList& tables)
+{
+    if (!Dues::changedBy(tables))
+        return;
+    takeOthersChange(*this, *watch, tables, [&] {
+        const Dues::Payment* chosen = chosenPayment();
+        const qint64 payment = chosen ? chosen->id : 0;
+        fillYears(chosenYear());
+        showPayments();
+        choosePayment(payment);
+        if (!ui->sEdtAmount->isModified())
+            offerMissingAmount();
+        ui->BtnAddPayment->setEnabled(chosenState() != nullptr);
+    });
+}
+
+void TfrmDues::choosePayment(qint64 paymentId)
+{
+    for (size_t row = 0; row < m_payments.size(); ++row)
+        if (m_payments.at(row).id == paymentId)
+            ui->PaymentsGrid->selectRow(int(row));
 }
 
 void TfrmDues::onYearChosen()
@@ -156,12 +190,17 @@ void TfrmDues::showPayments()
 // A new payment starts as the full payment of the year, made today.
 void TfrmDues::offerWhatIsMissing()
 {
-    const Dues::YearState* state = chosenState();
-    ui->sEdtAmount->setText(state && state->missing > 0 ? Dues::formatAmount(state->missing)
-                                                        : QString());
+    offerMissingAmount();
     ui->sEdtPaidOn->setDate(QDateTime(Clock::now().date(), QTime(0, 0)));
     ui->sEdtCheckNumber->clear();
     ui->sEdtNote->clear();
+}
+
+void TfrmDues::offerMissingAmount()
+{
+    const Dues::YearState* state = chosenState();
+    ui->sEdtAmount->setText(state && state->missing > 0 ? Dues::formatAmount(state->missing)
+                                                        : QString());
 }
 
 void TfrmDues::onPaymentChosen()

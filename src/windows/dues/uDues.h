@@ -14,6 +14,8 @@ class TfrmDues;
 // A member's dues: her years from the first one counted to next year with what each still
 // wants, the payments of the chosen year, and adding or removing a payment. Shown modally from
 // the main window for the member on view.
+class RegisterWatch;
+
 class TfrmDues : public QDialog
 {
     Q_OBJECT
@@ -28,9 +30,14 @@ public:
 private:
     // Reads the years again and chooses the year given, or the first that owes.
     void showYears(std::optional<int> year);
+    // The years grid alone, as showYears fills it, its selection signals quiet.
+    void fillYears(std::optional<int> year);
+    void followOthers(const QStringList& tables);
     void onYearChosen();
     void showPayments();
     void offerWhatIsMissing();
+    void offerMissingAmount();
+    void choosePayment(qint64 paymentId);
     void onPaymentChosen();
     void BtnAddPaymentClick();
     void BtnRemovePaymentClick();
@@ -43,4 +50,5 @@ private:
     int m_memberId;
     std::vector<Dues::YearState> m_years;
     std::vector<Dues::Payment> m_payments;
+    RegisterWatch* watch = nullptr;
 };

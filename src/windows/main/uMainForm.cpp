@@ -7,11 +7,11 @@
 #include "ListFind.h"
 #include "ListLine.h"
 #include "Look.h"
+#include "OthersChanges.h"
 #include "Printouts.h"
 #include "PrivateFiles.h"
 #include "RadioGroup.h"
 #include "RecordState.h"
-#include "RegisterList.h"
 #include "RegisterWatch.h"
 #include "RowReader.h"
 #include "StatementModel.h"
@@ -272,13 +272,9 @@ void TfrmMainForm::followOthers(const QStringList& tables)
 {
     if (!isVisible())
         return;
-    if (QApplication::activeModalWidget() && QApplication::activeModalWidget() != this) {
-        watch->later(tables);
-        return;
-    }
-    try {
+    takeOthersChange(*this, *watch, tables, [&] {
         if (RegisterWatch::touches(tables, MemberTable)) {
-            const registers::ListPlace place = registers::ListPlace::of(*ui->LBMembers);
+            const ListPlace place = ListPlace::of(*ui->LBMembers);
             const QScopedValueRollback quiet(following, true);
             fillMemberList(ListOrder);
             place.restore(*ui->LBMembers);
@@ -286,11 +282,7 @@ void TfrmMainForm::followOthers(const QStringList& tables)
         }
         if (RegisterWatch::touches(tables, DocumentsTable))
             reloadDocuments();
-    } catch (const DatabaseError&) {
-        // Nobody asked for this read: what is shown stays as it was, and the user's next action
-        // meets the failure and is told.
-        watch->readFailed(tables);
-    }
+    });
 }
 
 QStringList TfrmMainForm::memberBoxTexts() const
@@ -464,7 +456,7 @@ void TfrmMainForm::OnMembersClick()
 void TfrmMainForm::pointListAtMemberOnView()
 {
     const QScopedValueRollback quiet(following, true);
-    registers::ListPlace place = registers::ListPlace::of(*ui->LBMembers);
+    ListPlace place = ListPlace::of(*ui->LBMembers);
     place.chosen = CurrentMemberID ? std::optional<int>(CurrentMemberID) : std::nullopt;
     if (!place.chosen)
         ui->LBMembers->setCurrentRow(-1);

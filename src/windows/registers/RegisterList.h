@@ -39,25 +39,8 @@ void fillBoxes(const Statement& row, std::initializer_list<BoxColumn> boxes);
 // What the boxes hold, to tell later whether the user typed in them since.
 QStringList textsOf(std::initializer_list<const QLineEdit*> boxes);
 
-// Where the user is in a list, by the records' identifiers: the chosen line and the line at the
-// top. A list filled again with other users' changes is put back there as far as those lines are
-// still shown.
-struct ListPlace
-{
-    static ListPlace of(const QListWidget& list);
-    // Selects the chosen line again (its selection signals do reach the window) and scrolls the
-    // top line back to the top.
-    void restore(QListWidget& list) const;
-
-    std::optional<int> chosen;
-    std::optional<int> top;
-    int scroll = 0;
-};
-
-// Fills a side register's list again with another user's change, the user's place in it kept,
-// the selection signals quiet meanwhile. While a message box of another window waits for an
-// answer the window is in the middle of something, so the change waits too. A failed read is
-// nobody's request: the list stays as it was and the user's next action meets the failure.
+// Fills a side register's list again with another user's change as takeOthersChange does, the
+// user's place in it kept, the selection signals quiet meanwhile.
 void followOthers(QWidget& window, QListWidget& list, RegisterWatch& watch,
                   const QStringList& tables, bool& quiet, const std::function<void()>& refill);
 
