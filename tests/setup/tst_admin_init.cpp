@@ -1,5 +1,6 @@
 #include "AdminCommands.h"
 #include "AdminRun.h"
+#include "Dues.h"
 #include "TestRegister.h"
 #include "uDataModule.h"
 
@@ -9,6 +10,7 @@
 #include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
+#include <set>
 
 namespace {
 QString setting(const QString& name)
@@ -276,6 +278,15 @@ void AdminInitTest::demoRegisterShowsEveryFeature()
         QVERIFY2(QFileInfo(file).isFile(), qPrintable(file));
         QCOMPARE(QFileInfo(file).absolutePath(), QDir::fromNativeSeparators(Permissions.Documents));
     }
+
+    // The dues ledger shows every kind of year.
+    std::set<Dues::State> states;
+    Dues::forEachMemberYears(dm, Dues::nextYear(), [&](const Dues::MemberYears& member) {
+        for (const Dues::YearState& year : member.years)
+            states.insert(year.state);
+    });
+    QCOMPARE(states, (std::set<Dues::State>{Dues::State::Paid, Dues::State::PartPaid,
+                                            Dues::State::Owed, Dues::State::Exempt}));
 
     // The member list as the main window fills it.
     dm.FDGetMembers.setSql(

@@ -230,6 +230,44 @@ void insertNonMembers(const QSqlDatabase& db)
                        QStringLiteral("NY"), QStringLiteral("11710"), QStringLiteral("Chaplain")});
 }
 
+bool owesNoDues(int i)
+{
+    const QString status = text(statuses[i % std::size(statuses)]);
+    return status == QLatin1String("Life") || status == QLatin1String("Exempt");
+}
+
+// Dues of 25.00 from 2022 and 30.00 from 2025, paid each December for the coming year: members
+// paid up to different years, a few part-paid for their last year; the members whose status owes
+// nothing have paid nothing.
+void insertDuesLedger(const QSqlDatabase& db)
+{
+    RowInserter rates(db, QStringLiteral("DuesRates"),
+                      {QStringLiteral("DuesYear"), QStringLiteral("AmountCents")});
+    rates.insert({2022, 2500});
+    rates.insert({2025, 3000});
+    RowInserter payments(db, QStringLiteral("DuesPayments"),
+                         {QStringLiteral("MemberID"), QStringLiteral("DuesYear"),
+                          QStringLiteral("AmountCents"), QStringLiteral("PaidOn"),
+                          QStringLiteral("Method"), QStringLiteral("CheckNumber")});
+    for (int i = 0; i < memberCount; ++i) {
+        if (owesNoDues(i))
+            continue;
+        const int lastPaid = 2022 + i % 5;
+        for (int year = 2022; year <= lastPaid; ++year) {
+            const bool partPaid = i % 7 == 1 && year == lastPaid;
+            const bool cash = (i + year) % 3 == 0;
+            payments.insert(
+                {idOf(i), year,
+                 partPaid      ? 1500
+                 : year < 2025 ? 2500
+                               : 3000,
+                 date(year - 1, 12, 1 + i % 28),
+                 cash ? QStringLiteral("cash") : QStringLiteral("check"),
+                 cash ? QVariant() : QVariant(QString::number(1000 + i * 10 + year % 10))});
+        }
+    }
+}
+
 void writeDocumentFile(const QString& path, const QString& content, NewPaths& created)
 {
     QFile file(path);
@@ -269,5 +307,6 @@ void fillDemoRegister(QSqlDatabase& db, const RegisterLayout& layout, NewPaths& 
     insertMembers(db);
     insertDeletions(db);
     insertNonMembers(db);
+    insertDuesLedger(db);
     attachDocuments(db, layout, created);
 }
