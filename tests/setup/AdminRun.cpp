@@ -235,3 +235,10 @@ TPermissions writeOlderRegister(const QString& dir)
     RegisterSettings::write(layout.settings());
     return layout.settings();
 }
+
+void makeVersionOne(const TestRegister& reg)
+{
+    for (const char* table : {"DuesPayments", "DuesRates", "DuesFreeStatuses"})
+        reg.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+    reg.setSchemaVersion(1);
+}

@@ -5,6 +5,7 @@
 #include <QStringList>
 #include <QVariantMap>
 
+class TestRegister;
 struct TPermissions;
 
 // What one run of kivaro-admin's entry function printed and returned.
@@ -45,3 +46,6 @@ QByteArray readFile(const QString& path);
 // out under dir as init lays it out, holding members, an archive row, a non-member and a document
 // row; the settings point at it.
 TPermissions writeOlderRegister(const QString& dir);
+
+// Makes the test's register one as the version before the dues ledger made it.
+void makeVersionOne(const TestRegister& reg);

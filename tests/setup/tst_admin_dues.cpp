@@ -49,14 +49,6 @@ struct Fixture
     int bob = 0;
 };
 
-// A register as the version before the dues ledger made it.
-void makeVersionOne(const TestRegister& reg)
-{
-    for (const char* table : {"DuesPayments", "DuesRates", "DuesFreeStatuses"})
-        reg.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
-    reg.setSchemaVersion(1);
-}
-
 // Why the program does not open the register; empty when it does.
 QString openingRefusal(const TestRegister& reg)
 {

@@ -3,6 +3,7 @@
 #include "TestRegister.h"
 
 #include "RegisterCheck.h"
+#include "RegisterLocation.h"
 #include "RegisterOpening.h"
 #include "Schema.h"
 
@@ -48,10 +49,15 @@ private Q_SLOTS:
     void noLeavesTheRegisterClosedAndUnchanged();
     void failedUpgradeIsShownAndLeavesTheRegisterClosed();
     void newerRegisterIsRefusedSayingSo();
+    void versionOneIsUpgradedOnTheAnswer_data();
+    void versionOneIsUpgradedOnTheAnswer();
+    void serverPasswordIsAskedThroughTheDialogs();
 };
 
 void StartUpUpgradeTest::yesUpgradesAfterABackupThenOpens()
 {
+    if (TestRegister::onServer())
+        QSKIP("a register file's own case");
     QTemporaryDir dir;
     const TPermissions settings = writeOlderRegister(dir.path());
     const QString file = QDir::fromNativeSeparators(settings.DataPath);
@@ -78,6 +84,8 @@ void StartUpUpgradeTest::yesUpgradesAfterABackupThenOpens()
 
 void StartUpUpgradeTest::noLeavesTheRegisterClosedAndUnchanged()
 {
+    if (TestRegister::onServer())
+        QSKIP("a register file's own case");
     QTemporaryDir dir;
     const TPermissions settings = writeOlderRegister(dir.path());
     const QString file = QDir::fromNativeSeparators(settings.DataPath);
@@ -96,6 +104,8 @@ void StartUpUpgradeTest::noLeavesTheRegisterClosedAndUnchanged()
 
 void StartUpUpgradeTest::failedUpgradeIsShownAndLeavesTheRegisterClosed()
 {
+    if (TestRegister::onServer())
+        QSKIP("a register file's own case");
     QTemporaryDir dir;
     TPermissions settings = writeOlderRegister(dir.path());
     // No backup can be written into a file: the upgrade must not go ahead without one.
@@ -116,6 +126,8 @@ void StartUpUpgradeTest::failedUpgradeIsShownAndLeavesTheRegisterClosed()
 
 void StartUpUpgradeTest::newerRegisterIsRefusedSayingSo()
 {
+    if (TestRegister::onServer())
+        QSKIP("a register file's own case");
     TestRegister reg;
     reg.exec(QStringLiteral("PRAGMA user_version = 99"));
     const QByteArray bytes = readFile(reg.databasePath());
@@ -131,6 +143,71 @@ void StartUpUpgradeTest::newerRegisterIsRefusedSayingSo()
              qPrintable(errors.first()));
     QVERIFY(!dm.isOpen());
     QCOMPARE(readFile(reg.databasePath()), bytes);
+}
+
+void StartUpUpgradeTest::versionOneIsUpgradedOnTheAnswer_data()
+{
+    QTest::addColumn<bool>("yes");
+    QTest::newRow("yes") << true;
+    QTest::newRow("no") << false;
+}
+
+// A register made before the dues ledger, of either kind: the question says how the kind is
+// upgraded, and the answer is done.
+void StartUpUpgradeTest::versionOneIsUpgradedOnTheAnswer()
+{
+    QFETCH(bool, yes);
+    TestRegister reg;
+    reg.addMember(QStringLiteral("Abel"), QStringLiteral("Ann"));
+    makeVersionOne(reg);
+    const QString backups = reg.root() + QStringLiteral("/Backups");
+    const TDM::SettingReader settings = reg.settingsReader();
+    ScriptedDialogs* script = ScriptedDialogs::install();
+    script->answers = {yes};
+
+    TDM dm;
+    runGuarded([&] {
+        openRegisterAtStartUp(dm, [&](const QString& section, const QString& name) {
+            return name == QLatin1String("Backups") ? backups : settings(section, name);
+        });
+    });
+    const QStringList asked = script->textsOf(QStringLiteral("confirm"));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().contains(TestRegister::onServer()
+                                        ? QStringLiteral("The server does it in one transaction")
+                                        : QStringLiteral("A checked backup is made first")),
+             qPrintable(asked.first()));
+    QCOMPARE(script->textsOf(QStringLiteral("error")), QStringList());
+    QCOMPARE(dm.isOpen(), yes);
+    QCOMPARE(reg.schemaVersion(), yes ? Schema::CurrentVersion : 1);
+    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 1);
+}
+
+// The program's password box is what the server's request for a password reaches.
+void StartUpUpgradeTest::serverPasswordIsAskedThroughTheDialogs()
+{
+    if (!TestRegister::onServer())
+        QSKIP("a register file asks for no password");
+    const QString role = qEnvironmentVariable("KIVARO_TEST_PG_PASSWORD_ROLE");
+    if (role.isEmpty())
+        QSKIP("the test server has no password role (scripts/pg-cluster.sh makes one)");
+    TestRegister reg;
+    const QString user = RegisterLocation(TestRegister::serverAddress()).userName();
+    const QString address = reg.databasePath().replace(QStringLiteral("//%1@").arg(user),
+                                                       QStringLiteral("//%1@").arg(role));
+    QVERIFY(address != reg.databasePath());
+    ScriptedDialogs* script = ScriptedDialogs::install();
+    script->passwords = {qEnvironmentVariable("KIVARO_TEST_PG_PASSWORD")};
+
+    TDM dm;
+    runGuarded([&] { openRegisterAtStartUp(dm, TestRegister::settingsNaming(address)); });
+    const QStringList asked = script->textsOf(QStringLiteral("password"));
+    QCOMPARE(asked.size(), 1);
+    QVERIFY2(asked.first().contains(QStringLiteral("asks for a password")),
+             qPrintable(asked.first()));
+    QCOMPARE(script->textsOf(QStringLiteral("error")), QStringList());
+    QVERIFY(dm.isOpen());
+    QVERIFY(dm.FDConnection.database().password().isEmpty());
 }
 
 QTEST_MAIN(StartUpUpgradeTest)
