@@ -261,7 +261,10 @@ void TfrmNonMembers::BtnDeleteClick()
         return;
     try {
         DM->inTransaction([this] {
-            const QVariantMap removed = RecordState::read(*DM, Table, Key, CurrentNonMemberID);
+            // Removing a row someone else changed since it was shown would lose their change
+            // unseen.
+            const QVariantMap removed =
+                RecordState::requireUnchanged(*DM, Table, Key, CurrentNonMemberID, LoadedNonMember);
             Statement& query = DM->FDActionQuery;
             query.setSql(DeleteSql);
             query.bindInteger(QStringLiteral("Param1"), CurrentNonMemberID);

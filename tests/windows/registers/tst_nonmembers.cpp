@@ -85,7 +85,8 @@ private Q_SLOTS:
     void makeMemberAsksAndRefusesCleanly_data();
     void makeMemberAsksAndRefusesCleanly();
     void writesRecordTheirHistory();
-    void saveOfRowChangedElsewhereIsRefused();
+    void writeOfRowChangedElsewhereIsRefused_data();
+    void writeOfRowChangedElsewhereIsRefused();
 };
 
 void NonMembersTest::opensWithListAndEmptyBoxes()
@@ -474,8 +475,16 @@ void NonMembersTest::writesRecordTheirHistory()
     QVERIFY(f.dialogs->texts().filter(QStringLiteral("Error")).isEmpty());
 }
 
-void NonMembersTest::saveOfRowChangedElsewhereIsRefused()
+void NonMembersTest::writeOfRowChangedElsewhereIsRefused_data()
 {
+    QTest::addColumn<QString>("button");
+    QTest::newRow("Save") << "BtnSave";
+    QTest::newRow("Delete") << "BtnDelete";
+}
+
+void NonMembersTest::writeOfRowChangedElsewhereIsRefused()
+{
+    QFETCH(QString, button);
     Fixture f;
     const int mary = addNonMember(f.reg, Mary);
     f.open();
@@ -491,7 +500,8 @@ void NonMembersTest::saveOfRowChangedElsewhereIsRefused()
                                              {QStringLiteral("ColumnName"), "Town"},
                                              {QStringLiteral("Before"), "Dunvey"},
                                              {QStringLiteral("After"), "Hopewell"}});
-    f.click("BtnSave");
+    f.dialogs->answers = {true};
+    f.click(qPrintable(button));
     const QStringList said = f.dialogs->textsOf(QStringLiteral("inform"));
     QCOMPARE(said.size(), 1);
     QVERIFY2(said.first().startsWith(QStringLiteral("SYSTEM Error: ")) &&
@@ -500,11 +510,13 @@ void NonMembersTest::saveOfRowChangedElsewhereIsRefused()
     QStringList elsewhere = Mary;
     elsewhere[3] = QStringLiteral("Hopewell");
     QCOMPARE(stored(f.reg, mary), elsewhere);
+    QCOMPARE(history(f.reg).size(), 1);
+    if (button == QLatin1String("BtnDelete"))
+        return;
     QStringList typed = Mary;
     typed[0] = QStringLiteral("Zimmer");
     QCOMPARE(f.boxes(), typed);
     QCOMPARE(f.window->currentNonMemberID(), mary);
-    QCOMPARE(history(f.reg).size(), 1);
     // Shown again, the row saves.
     f.list()->clearSelection();
     f.select(mary);
