@@ -160,6 +160,36 @@ QRectF wordBox(const pdfwords::Page& page, const QString& text)
         qWarning("\"%s\" is not on the page", qPrintable(text));
     return box;
 }
+// Forty members, "Member01, A" to "Member40, A", with the column given: more than a page holds.
+void addFortyMembers(const TestRegister& reg, const QString& column, const QString& value)
+{
+    reg.exec(QStringLiteral("begin"));
+    for (int i = 1; i <= 40; ++i)
+        reg.addMember(QStringLiteral("Member%1").arg(i, 2, 10, QLatin1Char('0')),
+                      QStringLiteral("A"), {{column, value}});
+    reg.exec(QStringLiteral("commit"));
+}
+// The register's settings, written where the report command reads them.
+TPermissions settingsWrittenFor(const TestRegister& reg)
+{
+    reg.writeSettings();
+    TPermissions settings;
+    settings.DataPath = reg.databasePath();
+    settings.Documents = reg.documentsPath();
+    return settings;
+}
+
+// Runs the request as `kivaro-admin report` does: it is usable, and the command says it wrote
+// one page.
+void writeByCommand(const ReportRequest& request, const TPermissions& settings)
+{
+    QCOMPARE(usageProblemOf(request), QString());
+    QString said;
+    QTextStream out(&said);
+    writeReport(request, settings, out);
+    QCOMPARE(said,
+             QStringLiteral("Wrote %1 (1 page(s)) to %2\n").arg(request.name, request.output));
+}
 } // namespace
 
 class DuesPrintoutsTest : public QObject
@@ -275,12 +305,7 @@ void DuesPrintoutsTest::arrearsRunOverPages()
 {
     OpenRegister open;
     Dues::setRate(open.dm, 2025, 3000);
-    open.reg.exec(QStringLiteral("begin"));
-    for (int i = 1; i <= 40; ++i)
-        open.reg.addMember(QStringLiteral("Member%1").arg(i, 2, 10, QLatin1Char('0')),
-                           QStringLiteral("A"),
-                           {{QStringLiteral("Company"), QStringLiteral("Bay")}});
-    open.reg.exec(QStringLiteral("commit"));
+    addFortyMembers(open.reg, QStringLiteral("Company"), QStringLiteral("Bay"));
     const PreparedReport report = prepareDuesPrintout(open.dm, arrears(2025));
     QCOMPARE(report.pages.size(), size_t(2));
     QCOMPARE(pagetext::named(report.pages[0], QStringLiteral("member")).size(), size_t(38));
@@ -366,20 +391,13 @@ void DuesPrintoutsTest::previewShowsWhatIsPreparedAndLedgerProblems()
 void DuesPrintoutsTest::reportCommandWritesTheDuesPrintouts()
 {
     Ledger ledger;
-    ledger.open.reg.writeSettings();
-    TPermissions settings;
-    settings.DataPath = ledger.open.reg.databasePath();
-    settings.Documents = ledger.open.reg.documentsPath();
+    const TPermissions settings = settingsWrittenFor(ledger.open.reg);
     QTemporaryDir dir;
     ReportRequest request;
     request.name = QStringLiteral("DuesArrears");
     request.output = dir.filePath(QStringLiteral("arrears.pdf"));
     request.year = QStringLiteral("2025");
-    QCOMPARE(usageProblemOf(request), QString());
-    QString said;
-    QTextStream out(&said);
-    writeReport(request, settings, out);
-    QCOMPARE(said, QStringLiteral("Wrote DuesArrears (1 page(s)) to %1\n").arg(request.output));
+    writeByCommand(request, settings);
     std::vector<pdfwords::Page> pages = pdfwords::read(request.output);
     QCOMPARE(pages.size(), size_t(1));
     QCOMPARE(lineAt(pages[0], wordBox(pages[0], QStringLiteral("155.00")).top()),
@@ -390,8 +408,7 @@ void DuesPrintoutsTest::reportCommandWritesTheDuesPrintouts()
     request.output = dir.filePath(QStringLiteral("received.pdf"));
     request.from = QStringLiteral("2024-01-01");
     request.to = QStringLiteral("2024-12-31");
-    QCOMPARE(usageProblemOf(request), QString());
-    writeReport(request, settings, out);
+    writeByCommand(request, settings);
     pages = pdfwords::read(request.output);
     QCOMPARE(pages.size(), size_t(1));
     QCOMPARE(lineAt(pages[0], wordBox(pages[0], QStringLiteral("85.00")).top()),
@@ -609,12 +626,7 @@ void DuesPrintoutsTest::filledSheetRunsOverPages()
 {
     OpenRegister open;
     Dues::setRate(open.dm, 2025, 3000);
-    open.reg.exec(QStringLiteral("begin"));
-    for (int i = 1; i <= 40; ++i)
-        open.reg.addMember(QStringLiteral("Member%1").arg(i, 2, 10, QLatin1Char('0')),
-                           QStringLiteral("A"),
-                           {{QStringLiteral("Status"), QStringLiteral("Life")}});
-    open.reg.exec(QStringLiteral("commit"));
+    addFortyMembers(open.reg, QStringLiteral("Status"), QStringLiteral("Life"));
     const PreparedReport report = prepareDuesPrintout(open.dm, sheet(2019));
     QCOMPARE(report.pages.size(), size_t(2));
     QCOMPARE(pagetext::named(report.pages[0], QStringLiteral("member")).size(), size_t(38));
@@ -644,20 +656,12 @@ void DuesPrintoutsTest::filledSheetPreviewAndCommand()
     QVERIFY2(m_recorder->problems[0].problems.join(' ').contains(QStringLiteral("2020")),
              qPrintable(m_recorder->problems[0].problems.join(' ')));
 
-    ledger.open.reg.writeSettings();
-    TPermissions settings;
-    settings.DataPath = ledger.open.reg.databasePath();
-    settings.Documents = ledger.open.reg.documentsPath();
     QTemporaryDir dir;
     ReportRequest request;
     request.name = QStringLiteral("DuesSheetFilled");
     request.output = dir.filePath(QStringLiteral("sheet.pdf"));
     request.year = QStringLiteral("2026");
-    QCOMPARE(usageProblemOf(request), QString());
-    QString said;
-    QTextStream out(&said);
-    writeReport(request, settings, out);
-    QCOMPARE(said, QStringLiteral("Wrote DuesSheetFilled (1 page(s)) to %1\n").arg(request.output));
+    writeByCommand(request, settingsWrittenFor(ledger.open.reg));
     const std::vector<pdfwords::Page> pages = pdfwords::read(request.output);
     QCOMPARE(pages.size(), size_t(1));
     QCOMPARE(lineAt(pages[0], wordBox(pages[0], QStringLiteral("Dunn,")).top()),

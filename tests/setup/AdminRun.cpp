@@ -127,22 +127,26 @@ QList<QVariantMap> rowsOf(RegisterReader& reader, const Schema::Table& table)
 }
 } // namespace
 
-QMap<QString, QList<QVariantMap>> registerContents(const QString& databasePath)
+namespace {
+QMap<QString, QList<QVariantMap>> contentsOf(const QString& databasePath,
+                                             const std::vector<Schema::Table>& tables)
 {
     QMap<QString, QList<QVariantMap>> contents;
     RegisterReader reader(databasePath);
-    for (const Schema::Table& table : Schema::tables())
+    for (const Schema::Table& table : tables)
         contents[table.name] = rowsOf(reader, table);
     return contents;
+}
+} // namespace
+
+QMap<QString, QList<QVariantMap>> registerContents(const QString& databasePath)
+{
+    return contentsOf(databasePath, Schema::tables());
 }
 
 QMap<QString, QList<QVariantMap>> duesContents(const QString& databasePath)
 {
-    QMap<QString, QList<QVariantMap>> contents;
-    RegisterReader reader(databasePath);
-    for (const Schema::Table& table : Schema::duesTables())
-        contents[table.name] = rowsOf(reader, table);
-    return contents;
+    return contentsOf(databasePath, Schema::duesTables());
 }
 
 QList<QVariantMap> tableContents(const QString& databasePath, const Schema::Table& table)

@@ -550,8 +550,8 @@ void DuesWindowsTest::duesWindowFollowsOthersKeepingWhatIsTyped()
     QVERIFY2(f.dialogs->shown.isEmpty(), qPrintable(f.dialogs->texts().join('|')));
 }
 
-// Zane pays at another table of the meeting: her line goes, the ticks and check numbers of the
-// others stay.
+// Zane pays at another table of the meeting, and Evans leaves the register: their lines go, the
+// ticks and check numbers of the others stay.
 void DuesWindowsTest::collectListFollowsOthersKeepingTicks()
 {
     CollectFixture f;
@@ -565,6 +565,11 @@ void DuesWindowsTest::collectListFollowsOthersKeepingTicks()
     QCOMPARE(f.ticked(), QStringList{QStringLiteral("%1 Adams, Bob (30.00)").arg(f.adams)});
     QCOMPARE(selectedLineId(*f.list()), std::optional<int>(f.adams));
     QCOMPARE(f.edit("sEdtCheckNumber")->text(), QStringLiteral("101"));
+    // Evans leaves the register through another copy: her line goes too.
+    f.reg.exec(QStringLiteral("delete from KivMaster where ID = %1").arg(f.evans));
+    QTRY_COMPARE_WITH_TIMEOUT(
+        f.lines(), QStringList{QStringLiteral("%1 Adams, Bob (30.00)").arg(f.adams)}, ShowsWithin);
+    QCOMPARE(f.ticked(), QStringList{QStringLiteral("%1 Adams, Bob (30.00)").arg(f.adams)});
     QVERIFY2(f.dialogs->shown.isEmpty(), qPrintable(f.dialogs->texts().join('|')));
 }
 

@@ -278,6 +278,22 @@ void verifyWritten(const MainFormFixture& f, const Members& m, const QString& ac
     }
 }
 
+// The action said the connection was lost, wrote nothing, and left the typing on the member on
+// view. The server is there again: the same action connects anew and goes through.
+void verifyLostThenWrittenAgain(MainFormFixture& f, const Members& m, const QString& action,
+                                const QList<QList<QVariantMap>>& before)
+{
+    const QString said = theMessage(f);
+    QVERIFY2(said.contains(Lost), qPrintable(said));
+    QCOMPARE(registerState(f.reg), before);
+    QVERIFY(typingKept(f));
+    QCOMPARE(f.window->currentMemberID(), m.smith);
+    f.dialogs->clear();
+    perform(f, action);
+    QCOMPARE(messages(f), QStringList());
+    verifyWritten(f, m, action);
+}
+
 qint64 windowBackend()
 {
     QSqlQuery query(DM->FDConnection.database());
@@ -522,17 +538,7 @@ void ServerConcurrencyTest::lostConnectionIsSaidThenReopened()
     const auto before = registerState(f.reg);
     QVERIFY(killWindowConnection(f.reg));
     perform(f, action);
-    const QString said = theMessage(f);
-    QVERIFY2(said.contains(Lost), qPrintable(said));
-    QCOMPARE(registerState(f.reg), before);
-    QVERIFY(typingKept(f));
-    QCOMPARE(f.window->currentMemberID(), m.smith);
-
-    // The server is there again: the same action connects anew and goes through.
-    f.dialogs->clear();
-    perform(f, action);
-    QCOMPARE(messages(f), QStringList());
-    verifyWritten(f, m, action);
+    verifyLostThenWrittenAgain(f, m, action, before);
 }
 
 void ServerConcurrencyTest::lostConnectionMidWriteLeavesNothing_data()
@@ -558,17 +564,8 @@ void ServerConcurrencyTest::lostConnectionMidWriteLeavesNothing()
         perform(f, action);
         QVERIFY(killer.stop());
     }
-    const QString said = theMessage(f);
-    QVERIFY2(said.contains(Lost), qPrintable(said));
     other.release(false);
-    QCOMPARE(registerState(f.reg), before);
-    QVERIFY(typingKept(f));
-    QCOMPARE(f.window->currentMemberID(), m.smith);
-
-    f.dialogs->clear();
-    perform(f, action);
-    QCOMPARE(messages(f), QStringList());
-    verifyWritten(f, m, action);
+    verifyLostThenWrittenAgain(f, m, action, before);
 }
 
 // Showing another member fails: the member typed into stays on view, and a Save then writes what

@@ -437,15 +437,10 @@ RestoreReport restoreOnServer(const TPermissions& settings, const QString& backu
         backupFile.setDatabase(copy);
         backupFile.connect();
         QSqlDatabase from = backupFile.database();
-        beginConsistentRead(from);
-        try {
+        inConsistentRead(from, [&] {
             if (!restoredIntoEmptyDatabase(settings.DataPath, from))
                 report.keptAside = replaceServerRegister(settings, from, beforeReplacing);
-        } catch (...) {
-            from.rollback();
-            throw;
-        }
-        from.rollback();
+        });
     }
     restoreDocuments(source.documents, QDir::fromNativeSeparators(settings.Documents), report);
     return report;

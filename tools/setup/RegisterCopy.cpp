@@ -195,14 +195,21 @@ QString columnInFileForm(const QString& column, bool isDate, const QString& driv
     return QStringLiteral("to_char(%1, 'YYYY-MM-DD\"T\"HH24:MI:SS') AS %1").arg(name);
 }
 
-void beginConsistentRead(QSqlDatabase& db)
+void inConsistentRead(QSqlDatabase& db, const std::function<void()>& read)
 {
     if (!db.transaction())
         throw DatabaseError(Connection::messageOf(db.lastError()));
-    // A file's read lock already holds one state until the end; a server's default shows each
-    // statement the writes committed before it.
-    if (Schema::isServer(db))
-        run(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+    try {
+        // A file's read lock already holds one state until the end; a server's default shows
+        // each statement the writes committed before it.
+        if (Schema::isServer(db))
+            run(db, QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY"));
+        read();
+    } catch (...) {
+        db.rollback();
+        throw;
+    }
+    db.rollback();
 }
 
 RowCounts copyIntoNewFile(QSqlDatabase& from, const QString& target)
@@ -251,9 +258,8 @@ RowCounts copyRegister(const QString& source, const QString& target)
     register_.setDatabase(QDir::fromNativeSeparators(source));
     register_.connect();
     QSqlDatabase from = register_.database();
-    beginConsistentRead(from);
     RowCounts counts;
-    try {
+    inConsistentRead(from, [&] {
         if (RegisterLocation::isServerAddress(target)) {
             ServerDatabase server(target);
             inTransaction(server.database(), [&] {
@@ -263,10 +269,6 @@ RowCounts copyRegister(const QString& source, const QString& target)
         } else {
             counts = copyIntoNewFile(from, target);
         }
-    } catch (...) {
-        from.rollback();
-        throw;
-    }
-    from.rollback();
+    });
     return counts;
 }

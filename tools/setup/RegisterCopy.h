@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QPair>
 #include <QSqlDatabase>
 #include <QString>
@@ -31,5 +32,6 @@ RowCounts copyIntoServer(QSqlDatabase& from, QSqlDatabase& server);
 // through a conversion that could lose it.
 QString columnInFileForm(const QString& column, bool isDate, const QString& driverName);
 
-// Starts a read of the register that sees one state of every table until it is rolled back.
-void beginConsistentRead(QSqlDatabase& db);
+// Runs read() in a read of the register that sees one state of every table, ended afterwards
+// however read() ends.
+void inConsistentRead(QSqlDatabase& db, const std::function<void()>& read);

@@ -116,72 +116,79 @@ Layout DuesSheetFilled(int firstYear)
     return filled;
 }
 
-Layout DuesArrears(int year)
+namespace {
+// A column of a list printout: its heading in the page header and its field in the row, at the
+// same place.
+struct ListColumn
 {
-    const QString title = QStringLiteral("Dues Owed up to and including %1").arg(year);
-    // clang-format off
+    const char* heading;
+    const char* field;
+    double left;
+    double width;
+    Align align = Align::Left;
+    bool boldRow = false;
+    bool shrinkToFit = false;
+};
+
+// A list printout on letter paper: the title over the columns' headings and a rule, a row of the
+// columns' fields and of the extra texts given, the summary, and the date and page at the foot.
+Layout listLayout(const QString& name, const QString& title, const std::vector<ListColumn>& columns,
+                  const std::vector<TextElement>& rowExtras, Band summaryBand)
+{
+    Band header{BandKind::PageHeader,
+                "PageHeader1",
+                22,
+                {TextElement{"Memo1", 3, 2, 186, 6, bold(12), Align::Centre, title}}};
+    Band row{BandKind::MasterData, "MasterData1", rowHeight, {}};
+    for (size_t i = 0; i < columns.size(); ++i) {
+        const ListColumn& column = columns.at(i);
+        header.elements.push_back(TextElement{QStringLiteral("Memo%1").arg(i + 2), column.left, 13,
+                                              column.width, 5, bold(10), column.align,
+                                              QLatin1String(column.heading)});
+        row.elements.push_back(TextElement{QLatin1String(column.field), column.left, 0.5,
+                                           column.width, 5, column.boldRow ? bold(10) : regular(10),
+                                           column.align, field(QLatin1String(column.field)),
+                                           column.shrinkToFit});
+    }
+    header.elements.push_back(hline("Line1", 3, 19, 186));
+    row.elements.insert(row.elements.end(), rowExtras.begin(), rowExtras.end());
     return Layout{
-        .name = QStringLiteral("DuesArrears"),
+        .name = name,
         .paper = letterPortrait(),
         .margins = {10, 10, 10, 10},
         .dataLink = duesLink,
-        .bands = {
-            {BandKind::PageHeader, "PageHeader1", 22, {
-                TextElement{"Memo1", 3, 2, 186, 6, bold(12), Align::Centre, title},
-                TextElement{"Memo2", 3, 13, 30, 5, bold(10), Align::Left, "Company"},
-                TextElement{"Memo3", 35, 13, 60, 5, bold(10), Align::Left, "Member"},
-                TextElement{"Memo4", 97, 13, 60, 5, bold(10), Align::Left, "Years Owed"},
-                TextElement{"Memo5", 159, 13, 30, 5, bold(10), Align::Right, "Owed"},
-                hline("Line1", 3, 19, 186),
-            }},
-            {BandKind::MasterData, "MasterData1", rowHeight, {
-                TextElement{"company", 3, 0.5, 30, 5, bold(10), Align::Left, field("company"), true},
-                TextElement{"member", 35, 0.5, 60, 5, regular(10), Align::Left, field("member"), true},
-                TextElement{"years", 97, 0.5, 60, 5, regular(10), Align::Left, field("years"), true},
-                TextElement{"owed", 159, 0.5, 30, 5, regular(10), Align::Right, field("owed")},
-                TextElement{"company total label", 35, 0.5, 122, 5, bold(10), Align::Right, field("totalLabel"), true},
-                TextElement{"company total", 159, 0.5, 30, 5, bold(10), Align::Right, field("total")},
-            }},
-            summary({{field("overallLabel"), field("overall")}}),
-            footer(),
-        },
+        .bands = {header, row, std::move(summaryBand), footer()},
     };
+}
+} // namespace
+
+Layout DuesArrears(int year)
+{
+    // clang-format off
+    return listLayout(QStringLiteral("DuesArrears"),
+                      QStringLiteral("Dues Owed up to and including %1").arg(year),
+                      {{"Company", "company", 3, 30, Align::Left, true, true},
+                       {"Member", "member", 35, 60, Align::Left, false, true},
+                       {"Years Owed", "years", 97, 60, Align::Left, false, true},
+                       {"Owed", "owed", 159, 30, Align::Right}},
+                      {TextElement{"company total label", 35, 0.5, 122, 5, bold(10), Align::Right, field("totalLabel"), true},
+                       TextElement{"company total", 159, 0.5, 30, 5, bold(10), Align::Right, field("total")}},
+                      summary({{field("overallLabel"), field("overall")}}));
     // clang-format on
 }
 
 Layout DuesReceived(const QDate& from, const QDate& to, const std::vector<TotalLine>& totals)
 {
-    const QString title =
-        QStringLiteral("Dues Received from %1 to %2").arg(textOf(from), textOf(to));
     // clang-format off
-    return Layout{
-        .name = QStringLiteral("DuesReceived"),
-        .paper = letterPortrait(),
-        .margins = {10, 10, 10, 10},
-        .dataLink = duesLink,
-        .bands = {
-            {BandKind::PageHeader, "PageHeader1", 22, {
-                TextElement{"Memo1", 3, 2, 186, 6, bold(12), Align::Centre, title},
-                TextElement{"Memo2", 3, 13, 24, 5, bold(10), Align::Left, "Date"},
-                TextElement{"Memo3", 29, 13, 62, 5, bold(10), Align::Left, "Member"},
-                TextElement{"Memo4", 93, 13, 14, 5, bold(10), Align::Left, "Year"},
-                TextElement{"Memo5", 109, 13, 22, 5, bold(10), Align::Left, "Method"},
-                TextElement{"Memo6", 133, 13, 24, 5, bold(10), Align::Left, "Check #"},
-                TextElement{"Memo7", 159, 13, 30, 5, bold(10), Align::Right, "Amount"},
-                hline("Line1", 3, 19, 186),
-            }},
-            {BandKind::MasterData, "MasterData1", rowHeight, {
-                TextElement{"date", 3, 0.5, 24, 5, regular(10), Align::Left, field("date")},
-                TextElement{"member", 29, 0.5, 62, 5, regular(10), Align::Left, field("member"), true},
-                TextElement{"year", 93, 0.5, 14, 5, regular(10), Align::Left, field("year")},
-                TextElement{"method", 109, 0.5, 22, 5, regular(10), Align::Left, field("method")},
-                TextElement{"check", 133, 0.5, 24, 5, regular(10), Align::Left, field("check"), true},
-                TextElement{"amount", 159, 0.5, 30, 5, regular(10), Align::Right, field("amount")},
-            }},
-            summary(totals),
-            footer(),
-        },
-    };
+    return listLayout(QStringLiteral("DuesReceived"),
+                      QStringLiteral("Dues Received from %1 to %2").arg(textOf(from), textOf(to)),
+                      {{"Date", "date", 3, 24},
+                       {"Member", "member", 29, 62, Align::Left, false, true},
+                       {"Year", "year", 93, 14},
+                       {"Method", "method", 109, 22},
+                       {"Check #", "check", 133, 24, Align::Left, false, true},
+                       {"Amount", "amount", 159, 30, Align::Right}},
+                      {}, summary(totals));
     // clang-format on
 }
 
