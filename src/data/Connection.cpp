@@ -4,6 +4,7 @@
 #include "NameCollation.h"
 #include "RegisterLocation.h"
 #include "Schema.h"
+#include "ServerSession.h"
 #include "SqlFunctions.h"
 
 #include <QAtomicInt>
@@ -16,6 +17,9 @@
 #include <QThread>
 #include <QUrl>
 #include <sqlite3.h>
+#ifdef Q_OS_LINUX
+#include <sys/prctl.h>
+#endif
 
 namespace {
 QString nextConnectionName()
@@ -108,6 +112,18 @@ QString Connection::messageOf(const QSqlError& error)
     return text.isEmpty() ? error.text() : text;
 }
 
+DatabaseError::Cause Connection::causeOf(const QSqlError& error)
+{
+    // PostgreSQL's SQLSTATE for a right the role lacks (insufficient_privilege).
+    return error.nativeErrorCode() == QLatin1String("42501") ? DatabaseError::Cause::AccessDenied
+                                                             : DatabaseError::Cause::Other;
+}
+
+DatabaseError Connection::errorOf(const QSqlError& error)
+{
+    return DatabaseError(messageOf(error), causeOf(error));
+}
+
 void Connection::setWaitIndicator(std::function<void(bool)> indicator)
 {
     waitIndicator() = std::move(indicator);
@@ -170,7 +186,7 @@ DatabaseError Connection::failure(const QSqlError& error, Access access)
         what = QStringLiteral("The register %1 cannot be written (it is read-only); %2")
                    .arg(QDir::toNativeSeparators(m_path), outcome);
     if (what.isEmpty())
-        return DatabaseError(driverText);
+        return DatabaseError(driverText, causeOf(error));
     return DatabaseError(what + QStringLiteral(" (") + driverText + QStringLiteral(")."));
 }
 
@@ -263,10 +279,6 @@ QString firstValue(QSqlDatabase& db, const QString& sql)
 // Why the open database cannot serve as the register; empty when it can.
 QString serverProblem(QSqlDatabase& db, const RegisterLocation& location)
 {
-    const QString tooOld = RegisterLocation::serverVersionProblem(
-        firstValue(db, QStringLiteral("select current_setting('server_version_num')")).toInt());
-    if (!tooOld.isEmpty())
-        return tooOld;
     if (Schema::holdsNothing(db))
         return QStringLiteral("the database holds no Kivaro register; make one with: "
                               "kivaro-admin init --server %1")
@@ -285,6 +297,16 @@ QString serverProblem(QSqlDatabase& db, const RegisterLocation& location)
         return QStringLiteral("it is not as Kivaro made it and was not opened: it holds %1")
             .arg(deviations.first());
     return {};
+}
+
+// A typed password lives on in the driver's and libpq's memory for as long as the connection does
+// (libpq keeps it to connect again), beyond the program's reach: from the moment one is asked for,
+// no core dump of this process may carry it.
+void keepOutOfCoreDumps()
+{
+#ifdef Q_OS_LINUX
+    prctl(PR_SET_DUMPABLE, 0);
+#endif
 }
 
 // libpq's words for a connection that is gone: the server restarted, the network broke, or an
@@ -316,13 +338,16 @@ bool Connection::openServerDatabase(QSqlDatabase& db, const RegisterLocation& lo
         return true;
     if (!RegisterLocation::asksForPassword(messageOf(db.lastError())) || !passwordPrompt())
         return false;
+    keepOutOfCoreDumps();
     QString password = passwordPrompt()(location.displayName());
     if (password.isEmpty())
         return false;
     db.setPassword(password);
-    password.fill(QChar(u' '));
     const bool opened = db.open();
+    // The connection's copy goes first, so that ours is the only one left and is overwritten in
+    // place rather than copied.
     db.setPassword(QString());
+    password.fill(QChar(u' '));
     return opened;
 }
 
@@ -341,6 +366,7 @@ void Connection::openServer(const RegisterLocation& location)
         throw serverRefusal(location, location.connectFailure(messageOf(db.lastError())));
     QString problem;
     try {
+        ServerSession::settle(db, location);
         // Another writer's lock is waited for as long as on a register file, then said as such.
         firstValue(
             db, QStringLiteral("select set_config('lock_timeout', '%1', false)").arg(lockWaitMs));
@@ -361,6 +387,25 @@ void Connection::openServer(const RegisterLocation& location)
     throw serverRefusal(location, problem);
 }
 
+bool Connection::mayRunAgainAfter(const QSqlError& error, Access access)
+{
+    if (!isServer() || m_writing)
+        return false;
+    // feature_not_supported: what the server says when a kept statement's result would change.
+    if (error.nativeErrorCode() == QLatin1String("0A000")) {
+        forgetPrepared();
+        return true;
+    }
+    // A read found the connection gone (the server restarted): it is read again on a new one. A
+    // write may have been done before the connection went, so it is never run again.
+    if (access != Access::Read || !saysConnectionIsGone(messageOf(error)))
+        return false;
+    m_lost = false;
+    close();
+    connect();
+    return true;
+}
+
 bool Connection::isServer() const
 {
     return RegisterLocation::isServerAddress(m_path);
@@ -376,17 +421,35 @@ void Connection::noteLostConnection(const QString& driverText)
 void Connection::reconnectIfLost(Access access)
 {
     // libpq may find the connection gone on its own, reading a notification, before any statement
-    // fails: the action is told so all the same, and the next one connects again.
-    if (!m_lost && isServer() && !m_serverUser.isEmpty() && QSqlDatabase::contains(m_name) &&
-        !database().isOpen())
+    // fails.
+    const bool closedUnderneath = !m_lost && isServer() && !m_serverUser.isEmpty() &&
+                                  QSqlDatabase::contains(m_name) && !database().isOpen();
+    if (!m_lost && !closedUnderneath)
+        return;
+    // Within a transaction its first statements went with the connection: the action is told so.
+    if (m_writing)
         throw failure(QSqlError(QString(),
                                 QStringLiteral("server closed the connection unexpectedly"),
                                 QSqlError::ConnectionError),
                       access);
-    if (!m_lost)
-        return;
     m_lost = false;
-    m_writing = false;
+    close();
+    connect();
+}
+
+// A server restarted or an administrator's ending of the session is only found out by the next
+// statement. Before a write starts, one cheap read finds it out instead, and the write goes to a
+// new connection: nothing of it has run yet, so nothing can run twice.
+void Connection::reconnectIfServerWentAway()
+{
+    if (!isServer())
+        return;
+    QSqlQuery probe(database());
+    if (probe.exec(QStringLiteral("select 1")))
+        return;
+    if (!saysConnectionIsGone(messageOf(probe.lastError())))
+        throw failure(probe.lastError(), Access::Write);
+    m_lost = false;
     close();
     connect();
 }
@@ -449,6 +512,7 @@ void Connection::startTransaction()
     reconnectIfLost(Access::Write);
     if (!isConnected())
         throw DatabaseError(QStringLiteral("The database is not connected"));
+    reconnectIfServerWentAway();
     QSqlDatabase db = database();
     const bool started = db.transaction();
     endWait();

@@ -34,6 +34,9 @@ public:
 
     QSqlDatabase database() const;
     static QString messageOf(const QSqlError& error);
+    // The driver's error as the one error type, told apart when the database refused the right.
+    static DatabaseError errorOf(const QSqlError& error);
+    static DatabaseError::Cause causeOf(const QSqlError& error);
 
     enum class Access
     {
@@ -52,7 +55,7 @@ public:
     // The schema that holds the register on a server; empty for a register file.
     const QString& serverSchema() const { return m_serverSchema; }
     // After a failure that found the server's connection gone: connects again (throwing the
-    // refusal when the server is still away).
+    // refusal when the server is still away), unless a transaction was under way on it.
     void reconnectIfLost(Access access);
 
     // On a server a statement's text is prepared once and kept for its next run, which is then one
@@ -60,6 +63,11 @@ public:
     // keeping is for a server connection only and ends when the connection closes.
     std::optional<QSqlQuery> takePrepared(const QString& text);
     void keepPrepared(const QString& text, QSqlQuery query);
+    // Whether a statement that failed so may be prepared and run again, outside a transaction
+    // only, as its failed run did nothing: a kept statement the server can no longer run as it
+    // was planned (the register's tables were made anew since, by a restore; every kept statement
+    // is given up), or a read that found the connection gone (connected again first).
+    bool mayRunAgainAfter(const QSqlError& error, Access access);
 
     // Asked for the password when a server wants one that libpq's own files and environment do
     // not give; returns it, or empty for none. The password is used once and never kept.
@@ -76,6 +84,7 @@ private:
     void openServer(const RegisterLocation& location);
     bool openServerDatabase(QSqlDatabase& db, const RegisterLocation& location);
     void noteLostConnection(const QString& driverText);
+    void reconnectIfServerWentAway();
     void forgetPrepared();
     void close();
     void refuseForeignSchema();

@@ -8,14 +8,22 @@
 class DatabaseError : public std::runtime_error
 {
 public:
-    explicit DatabaseError(const QString& message)
-        : std::runtime_error(message.toStdString()), m_message(message)
+    enum class Cause
+    {
+        Other,
+        // The database refused this user the right to read or write: the register may be sound.
+        AccessDenied
+    };
+    explicit DatabaseError(const QString& message, Cause cause = Cause::Other)
+        : std::runtime_error(message.toStdString()), m_message(message), m_cause(cause)
     {
     }
     const QString& message() const { return m_message; }
+    bool accessDenied() const { return m_cause == Cause::AccessDenied; }
 
 private:
     QString m_message;
+    Cause m_cause;
 };
 
 // A register made by an older version of the program: it opens only once it has been upgraded.

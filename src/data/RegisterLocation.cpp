@@ -219,6 +219,8 @@ bool RegisterLocation::takeParameter(const QString& item)
     else if (key.isEmpty() || key.contains(QRegularExpression(QStringLiteral("[^a-z_]")))) {
         refuse(malformed(QStringLiteral("\"%1\" is not a connection parameter").arg(key)));
         return false;
+    } else if (key == QLatin1String("options") && !takeServerOptions(value)) {
+        return false;
     } else if (value.contains(u';')) {
         // QPSQL takes ";" as the separator of its connect options, even within quotes.
         refuse(QStringLiteral("the value of the parameter \"%1\" holds a \";\", which Kivaro "
@@ -227,6 +229,60 @@ bool RegisterLocation::takeParameter(const QString& item)
         return false;
     } else
         m_options << key + u'=' + quoted(value);
+    return true;
+}
+
+// The server settings the address gives each session. Settings that would make the program reach
+// other tables than the register's, switch its triggers off, make it read-only or read dates
+// otherwise are refused, naming them; the rest pass on to the server as written.
+bool RegisterLocation::takeServerOptions(const QString& options)
+{
+    const QStringList words =
+        options.split(QRegularExpression(QStringLiteral("\\s+")), Qt::SkipEmptyParts);
+    for (qsizetype i = 0; i < words.size(); ++i) {
+        const QString& word = words.at(i);
+        QString setting;
+        if (word == QLatin1String("-c") && i + 1 < words.size())
+            setting = words.at(++i);
+        else if (word.startsWith(QLatin1String("-c")) && word.size() > 2)
+            setting = word.mid(2);
+        else if (word.startsWith(QLatin1String("--")))
+            setting = word.mid(2);
+        if (setting.isEmpty()) {
+            refuse(QStringLiteral("the address's options hold \"%1\", which Kivaro does not pass "
+                                  "on; only settings written as -c name=value are")
+                       .arg(word));
+            return false;
+        }
+        if (!takeServerSetting(setting))
+            return false;
+    }
+    return true;
+}
+
+bool RegisterLocation::takeServerSetting(const QString& setting)
+{
+    const QString name = setting.section(u'=', 0, 0).toLower().replace(u'-', u'_');
+    const QString value = setting.section(u'=', 1);
+    static const QRegularExpression oneSchema(QStringLiteral("^[A-Za-z_][A-Za-z0-9_$]*$"));
+    if (name == QLatin1String("search_path")) {
+        if (!oneSchema.match(value).hasMatch()) {
+            refuse(QStringLiteral("the address sets search_path to \"%1\"; Kivaro takes it as the "
+                                  "one schema that holds the register, a plain name")
+                       .arg(value));
+            return false;
+        }
+        m_schema = value.toLower();
+        return true;
+    }
+    for (const char* refused : {"session_replication_role", "default_transaction_read_only",
+                                "transaction_read_only", "timezone", "datestyle", "intervalstyle"})
+        if (name == QLatin1String(refused)) {
+            refuse(QStringLiteral("the address sets %1, which would change what Kivaro's "
+                                  "statements do; remove it from the address")
+                       .arg(name));
+            return false;
+        }
     return true;
 }
 

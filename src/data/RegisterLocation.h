@@ -27,6 +27,9 @@ public:
     const QString& hostName() const { return m_host; }
     int port() const { return m_port; }
     const QString& databaseName() const { return m_database; }
+    // The schema that holds the register: the one search_path in the address's options names, or
+    // "public". Every statement reaches the register's tables there and nowhere else.
+    const QString& schema() const { return m_schema; }
     // The other libpq parameters (sslmode, passfile, ...) as QPSQL's connect options.
     QString connectOptions() const;
     // Points a QPSQL connection at the address: user, host, port, database and the options.
@@ -45,6 +48,8 @@ private:
     bool takeHosts(const QString& hostSpec);
     bool takePort(const QString& port);
     bool takeParameter(const QString& item);
+    bool takeServerOptions(const QString& options);
+    bool takeServerSetting(const QString& setting);
     void refuse(const QString& problem);
 
     bool m_server = false;
@@ -54,5 +59,6 @@ private:
     QString m_host;
     int m_port = -1;
     QString m_database;
+    QString m_schema = QStringLiteral("public");
     QStringList m_options; // "key='value'"
 };

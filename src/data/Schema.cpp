@@ -5,7 +5,7 @@
 #include "ServerSchema.h"
 
 #include <QFileInfo>
-#include <QMap>
+#include <QList>
 #include <QScopeGuard>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -157,21 +157,23 @@ struct SchemaObject
     QString name;
     QString table;
     QString sql;
+
+    bool operator==(const SchemaObject&) const = default;
 };
 
-// Keyed by lower-case name: SQLite's names are case-insensitive.
-QMap<QString, SchemaObject> schemaObjects(QSqlDatabase& db)
+// Every object as SQLite keeps it, in a fixed order. Nothing is keyed by name: SQLite lets a
+// trigger and a table share one, and a lookup by name would let one hide the other.
+QList<SchemaObject> schemaObjects(QSqlDatabase& db)
 {
     QSqlQuery query(db);
     query.setForwardOnly(true);
-    if (!query.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master")))
+    if (!query.exec(QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_master ORDER BY "
+                                   "type, name, tbl_name, sql")))
         throw DatabaseError(Connection::messageOf(query.lastError()));
-    QMap<QString, SchemaObject> objects;
-    while (query.next()) {
-        const SchemaObject object{query.value(0).toString(), query.value(1).toString(),
-                                  query.value(2).toString(), query.value(3).toString()};
-        objects.insert(object.name.toLower(), object);
-    }
+    QList<SchemaObject> objects;
+    while (query.next())
+        objects.append({query.value(0).toString(), query.value(1).toString(),
+                        query.value(2).toString(), query.value(3).toString()});
     if (query.lastError().isValid())
         throw DatabaseError(Connection::messageOf(query.lastError()));
     return objects;
@@ -199,10 +201,10 @@ void createAt(QSqlDatabase& db, int version)
 }
 
 // The schema of a register of the given version, read back from a scratch database in memory.
-QMap<QString, SchemaObject> schemaAt(int version)
+QList<SchemaObject> schemaAt(int version)
 {
     const QString name = QStringLiteral("kivaro-own-schema");
-    QMap<QString, SchemaObject> objects;
+    QList<SchemaObject> objects;
     {
         QSqlDatabase scratch = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
         scratch.setDatabaseName(QStringLiteral(":memory:"));
@@ -216,10 +218,10 @@ QMap<QString, SchemaObject> schemaAt(int version)
     return objects;
 }
 
-const QMap<QString, SchemaObject>& ownSchema(int version)
+const QList<SchemaObject>& ownSchema(int version)
 {
-    static const std::vector<QMap<QString, SchemaObject>> all = [] {
-        std::vector<QMap<QString, SchemaObject>> schemas;
+    static const std::vector<QList<SchemaObject>> all = [] {
+        std::vector<QList<SchemaObject>> schemas;
         for (int version = 0; version <= CurrentVersion; ++version)
             schemas.push_back(schemaAt(version));
         return schemas;
@@ -273,13 +275,54 @@ QString describe(const SchemaObject& object)
         return QStringLiteral("%1 \"%2\"").arg(object.type, object.name);
     return QStringLiteral("%1 \"%2\" on %3").arg(object.type, object.name, object.table);
 }
+
+// Takes every object found exactly as Kivaro makes it out of both lists, one for one, so that a
+// second object under a taken name is still left over.
+void takeOutExactMatches(QList<SchemaObject>& expected, QList<SchemaObject>& found)
+{
+    for (qsizetype i = 0; i < expected.size();) {
+        const qsizetype at = found.indexOf(expected.at(i));
+        if (at == -1) {
+            ++i;
+            continue;
+        }
+        found.removeAt(at);
+        expected.removeAt(i);
+    }
+}
+
+qsizetype indexNamed(const QList<SchemaObject>& objects, const QString& name, const QString& type)
+{
+    for (qsizetype i = 0; i < objects.size(); ++i)
+        if (objects.at(i).name.compare(name, Qt::CaseInsensitive) == 0 &&
+            (type.isEmpty() || objects.at(i).type == type))
+            return i;
+    return -1;
+}
+
+// How an object Kivaro makes that was not found exactly differs from what is there under its
+// name; what is used up to say so is taken out of found.
+QString deviationFrom(QSqlDatabase& db, const SchemaObject& own, QList<SchemaObject>& found)
+{
+    if (const qsizetype same = indexNamed(found, own.name, own.type); same != -1) {
+        const SchemaObject object = found.takeAt(same);
+        const Table* known = own.type == QLatin1String("table") ? knownTable(own.name) : nullptr;
+        return known ? tableDifference(db, *known)
+                     : QStringLiteral("%1 differs from Kivaro's").arg(describe(object));
+    }
+    if (const qsizetype other = indexNamed(found, own.name, {}); other != -1)
+        return QStringLiteral("%1 in place of the %2 %3")
+            .arg(describe(found.takeAt(other)), own.type, own.name);
+    return own.type == QLatin1String("table") ? QStringLiteral("table %1 is missing").arg(own.name)
+                                              : describe(own) + QStringLiteral(" is missing");
+}
 } // namespace
 
 QStringList deviationsOf(QSqlDatabase& db)
 {
     if (isServer(db))
         return ServerSchema::deviationsOf(db);
-    const QMap<QString, SchemaObject> found = schemaObjects(db);
+    QList<SchemaObject> found = schemaObjects(db);
     if (found.isEmpty())
         return {};
     const int version = versionOf(db);
@@ -288,29 +331,14 @@ QStringList deviationsOf(QSqlDatabase& db)
                                "versions up to %2), which it never changes")
                     .arg(version)
                     .arg(CurrentVersion)};
-    const QMap<QString, SchemaObject>& own = ownSchema(version);
+    QList<SchemaObject> expected = ownSchema(version);
+    takeOutExactMatches(expected, found);
     QStringList deviations;
-    for (const SchemaObject& expected : own)
-        if (!found.contains(expected.name.toLower()))
-            deviations << (expected.type == QLatin1String("table")
-                               ? QStringLiteral("table %1 is missing").arg(expected.name)
-                               : describe(expected) + QStringLiteral(" is missing"));
-    for (const SchemaObject& object : found) {
-        const auto expected = own.constFind(object.name.toLower());
-        if (expected == own.cend()) {
-            if (!isSqliteStatistics(object))
-                deviations << describe(object);
-        } else if (expected->type != object.type) {
-            deviations << QStringLiteral("%1 in place of the table %2")
-                              .arg(describe(object), expected->name);
-        } else if (expected->sql != object.sql) {
-            const Table* known =
-                expected->type == QLatin1String("table") ? knownTable(expected->name) : nullptr;
-            deviations << (known
-                               ? tableDifference(db, *known)
-                               : QStringLiteral("%1 differs from Kivaro's").arg(describe(object)));
-        }
-    }
+    for (const SchemaObject& own : std::as_const(expected))
+        deviations << deviationFrom(db, own, found);
+    for (const SchemaObject& object : std::as_const(found))
+        if (!isSqliteStatistics(object))
+            deviations << describe(object);
     return deviations;
 }
 

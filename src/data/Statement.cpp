@@ -129,16 +129,28 @@ QSqlQuery Statement::run()
 {
     QSqlDatabase db = openDatabase(m_connection, accessOf(m_sql));
     m_runText = SqlDialect::adapt(m_sql, db.driverName());
-    const Connection::Access access = accessOf(m_sql);
     std::optional<QSqlQuery> kept = m_connection.takePrepared(m_runText);
-    QSqlQuery query = kept ? std::move(*kept) : QSqlQuery(db);
-    if (!kept) {
-        query.setForwardOnly(true);
-        const bool prepared = query.prepare(m_runText);
-        Connection::endWait();
-        if (!prepared)
-            throw m_connection.failure(query.lastError(), access);
-    }
+    QSqlQuery query = kept ? std::move(*kept) : prepared(db);
+    const Connection::Access access = accessOf(m_sql);
+    if (execute(query) || (m_connection.mayRunAgainAfter(query.lastError(), access) &&
+                           execute(query = prepared(m_connection.database()))))
+        return query;
+    throw m_connection.failure(query.lastError(), access);
+}
+
+QSqlQuery Statement::prepared(const QSqlDatabase& db)
+{
+    QSqlQuery query(db);
+    query.setForwardOnly(true);
+    const bool done = query.prepare(m_runText);
+    Connection::endWait();
+    if (!done)
+        throw m_connection.failure(query.lastError(), accessOf(m_sql));
+    return query;
+}
+
+bool Statement::execute(QSqlQuery& query)
+{
     for (const QString& name : std::as_const(m_parameterNames)) {
         if (!m_values.contains(name))
             throw DatabaseError(QStringLiteral("Parameter '%1' has no value").arg(name));
@@ -146,9 +158,7 @@ QSqlQuery Statement::run()
     }
     const bool executed = query.exec();
     Connection::endWait();
-    if (!executed)
-        throw m_connection.failure(query.lastError(), access);
-    return query;
+    return executed;
 }
 
 void Statement::open()

@@ -71,6 +71,8 @@ public:
 private:
     void bind(const QString& name, const QVariant& value);
     class QSqlQuery run();
+    class QSqlQuery prepared(const class QSqlDatabase& db);
+    bool execute(class QSqlQuery& query);
     int columnIndex(const QString& name) const;
 
     Connection& m_connection;

@@ -27,6 +27,7 @@ void TableObject::open()
                         .arg(columns.join(QStringLiteral(", ")),
                              SqlDialect::identifier(m_tableName, driver))))
         throw DatabaseError(QStringLiteral("Table %1: %2")
-                                .arg(m_tableName, Connection::messageOf(query.lastError())));
+                                .arg(m_tableName, Connection::messageOf(query.lastError())),
+                            Connection::causeOf(query.lastError()));
     m_active = true;
 }

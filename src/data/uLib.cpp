@@ -2,6 +2,7 @@
 
 #include "DatabaseError.h"
 
+#include <QFile>
 #include <QFileInfo>
 #include <QSettings>
 
@@ -23,6 +24,29 @@ bool keyExists(const QSettings& settings)
     return QFileInfo(settings.fileName()).isFile();
 #endif
 }
+// The value of a top-level key as its line in a settings file writes it, for a value Qt split at
+// its commas; null when the line cannot be found or holds quotes or escapes Qt would have read.
+QString lineAsWritten(const QString& file, const QString& valueName)
+{
+    QFile settingsFile(file);
+    if (!settingsFile.open(QIODevice::ReadOnly | QIODevice::Text))
+        return {};
+    bool topLevel = true;
+    while (!settingsFile.atEnd()) {
+        const QString line = QString::fromUtf8(settingsFile.readLine()).trimmed();
+        if (line.startsWith(u'['))
+            topLevel = line.compare(QLatin1String("[General]"), Qt::CaseInsensitive) == 0;
+        const qsizetype equals = line.indexOf(u'=');
+        if (!topLevel || equals == -1 || line.left(equals).trimmed() != valueName)
+            continue;
+        const QString written = line.mid(equals + 1).trimmed();
+        if (written.contains(u'"') || written.contains(u'\\'))
+            return {};
+        return written;
+    }
+    return {};
+}
+
 std::function<void(const QString&)>& missingKeyNotice()
 {
     static std::function<void(const QString&)> notice;
@@ -43,12 +67,21 @@ QString GetRegistryValue(const QString& keyPath, const QString& valueName)
             missingKeyNotice()(QStringLiteral("Key not found! Call SUPPORT!"));
         return QStringLiteral("N/A");
     }
+    return SettingText(settings, valueName);
+}
+
+QString SettingText(const QSettings& settings, const QString& valueName)
+{
     const QVariant value = settings.value(valueName);
     if (!value.isValid())
         return {};
-    if (value.metaType().id() != QMetaType::QString)
+    QString text;
+    if (value.metaType().id() == QMetaType::QString)
+        text = value.toString();
+    else if (value.metaType().id() == QMetaType::QStringList)
+        text = lineAsWritten(settings.fileName(), valueName);
+    if (text.isNull())
         throw DatabaseError(QStringLiteral("The setting \"%1\" is not a text").arg(valueName));
-    const QString text = value.toString();
     const qsizetype nul = text.indexOf(QChar(0));
     return nul < 0 ? text : text.left(nul);
 }

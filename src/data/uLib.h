@@ -7,6 +7,11 @@
 // Reads one text value under the user's settings key. A missing key is reported to the user and
 // gives "N/A"; a missing value gives the empty text.
 QString GetRegistryValue(const QString& keyPath, const QString& valueName);
+// One value of a settings key as text, whole: an unquoted comma in a hand-edited settings file
+// makes Qt read a list, and the value is then taken from its line as written. A missing value
+// gives the empty text; a value that is no text throws DatabaseError naming it.
+class QSettings;
+QString SettingText(const QSettings& settings, const QString& valueName);
 // Who reports the missing key: the program shows it in a message box, which this layer knows not.
 void setMissingKeyNotice(std::function<void(const QString& text)> notice);
 

@@ -6,9 +6,11 @@
 #include "uLib.h"
 
 #include <functional>
+#include <QFile>
 #include <QFileInfo>
 #include <QPushButton>
 #include <QSettings>
+#include <QSize>
 #include <QTest>
 
 namespace {
@@ -40,6 +42,8 @@ private Q_SLOTS:
     void readsPresentAndMissingValues();
     void missingKeyIsReportedOncePerValue();
     void nonTextValueIsAnError();
+    void valueWithCommaIsReadWhole_data();
+    void valueWithCommaIsReadWhole();
     void choicesAreKeptBesideTheSettings();
     void uncaughtHandlerErrorIsShownAndProgramGoesOn_data();
     void uncaughtHandlerErrorIsShownAndProgramGoesOn();
@@ -137,15 +141,41 @@ void ULibTest::nonTextValueIsAnError()
     reg.writeSettings();
     {
         QSettings settings(TestRegister::settingsFile(), QSettings::IniFormat);
-        settings.setValue(QStringLiteral("Backups"),
-                          QStringList{QStringLiteral("a"), QStringLiteral("b")});
+        settings.setValue(QStringLiteral("Backups"), QSize(1, 2));
     }
     try {
         GetRegistryValue(TDM::KeyPath, QStringLiteral("Backups"));
-        QFAIL("a list is not a text");
+        QFAIL("a size is not a text");
     } catch (const DatabaseError& e) {
         QVERIFY(e.message().contains(QStringLiteral("Backups")));
     }
+}
+
+// Qt reads a hand-written value with a comma as a list; a folder's name may well hold one.
+void ULibTest::valueWithCommaIsReadWhole_data()
+{
+    QTest::addColumn<QString>("written");
+    QTest::newRow("folder with a comma") << "/srv/Firemen, Kivaro/Database/Kivaro.sqlite";
+    QTest::newRow("server schema list")
+        << "postgresql://clerk@db/kivaro?options=-csearch_path%3Da,b";
+    QTest::newRow("comma and blanks") << "/srv/a ,  b/Kivaro.sqlite";
+}
+
+void ULibTest::valueWithCommaIsReadWhole()
+{
+    QFETCH(QString, written);
+    TestRegister reg;
+    reg.writeSettings();
+    QFile file(TestRegister::settingsFile());
+    QVERIFY(file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Text));
+    file.write("[General]\nDataPath=" + written.toUtf8() + "\n");
+    file.close();
+    {
+        const QSettings settings(TestRegister::settingsFile(), QSettings::IniFormat);
+        QCOMPARE(settings.value(QStringLiteral("DataPath")).metaType().id(),
+                 int(QMetaType::QStringList));
+    }
+    QCOMPARE(GetRegistryValue(TDM::KeyPath, QStringLiteral("DataPath")), written);
 }
 
 void ULibTest::uncaughtHandlerErrorIsShownAndProgramGoesOn_data()

@@ -48,6 +48,16 @@ QStringList deviationsIn(const QString& path)
     return deviations;
 }
 
+// The statement that makes the table as Kivaro makes it.
+QString creationOf(const QString& table)
+{
+    for (int version = 0; version < Schema::CurrentVersion; ++version)
+        for (const QString& statement : Schema::upgradeStatements(version))
+            if (statement.startsWith(QStringLiteral("CREATE TABLE \"%1\"").arg(table)))
+                return statement;
+    return {};
+}
+
 QString writeFailure(TDM& dm)
 {
     try {
@@ -101,6 +111,13 @@ void RegisterTrustTest::foreignObjectsAreRefused_data()
                        QStringLiteral("CREATE TRIGGER swallow INSTEAD OF UPDATE ON KivMaster "
                                       "BEGIN SELECT 1; END")}
         << "view \"KivMaster\" in place of the table KivMaster";
+    // SQLite lets a trigger share a table's name: created first, it must not hide behind the table.
+    QTest::newRow("trigger named like a table")
+        << QStringList{QStringLiteral("DROP TABLE DuesRates"),
+                       QStringLiteral("CREATE TRIGGER \"DuesRates\" AFTER INSERT ON Deletions "
+                                      "BEGIN DELETE FROM KivMaster; END"),
+                       creationOf(QStringLiteral("DuesRates"))}
+        << "trigger \"DuesRates\" on Deletions";
     QTest::newRow("index") << QStringList{QStringLiteral("CREATE INDEX byTown ON KivMaster(Town)")}
                            << "index \"byTown\" on KivMaster";
     QTest::newRow("extra table") << QStringList{QStringLiteral("CREATE TABLE spare (x)")}

@@ -559,9 +559,11 @@ void AdminExportCheckTest::dataPathNamingAFolderIsSaidAsSuch_data()
 {
     QTest::addColumn<QStringList>("arguments");
     QTest::addColumn<bool>("inOutput");
-    QTest::newRow("check") << QStringList{"check"} << true;
-    QTest::newRow("backup") << QStringList{"backup"} << false;
-    QTest::newRow("restore") << QStringList{"restore", "BACKUP"} << false;
+    QTest::addColumn<int>("code");
+    // check tells a register it cannot read from a damaged one.
+    QTest::newRow("check") << QStringList{"check"} << true << 2;
+    QTest::newRow("backup") << QStringList{"backup"} << false << 1;
+    QTest::newRow("restore") << QStringList{"restore", "BACKUP"} << false << 1;
 }
 
 void AdminExportCheckTest::dataPathNamingAFolderIsSaidAsSuch()
@@ -570,6 +572,7 @@ void AdminExportCheckTest::dataPathNamingAFolderIsSaidAsSuch()
         QSKIP("a register file's setting");
     QFETCH(QStringList, arguments);
     QFETCH(bool, inOutput);
+    QFETCH(int, code);
     TestRegister reg;
     reg.writeSettings();
     QTemporaryDir folder;
@@ -588,7 +591,7 @@ void AdminExportCheckTest::dataPathNamingAFolderIsSaidAsSuch()
     }
 
     const AdminRun run = runAdminWith(arguments);
-    QCOMPARE(run.code, 1);
+    QCOMPARE(run.code, code);
     const QString said = inOutput ? run.out : run.err;
     QVERIFY2(said.contains(QStringLiteral("The setting DataPath names the folder %1, not a "
                                           "register file")

@@ -5,7 +5,6 @@
 #include "RegisterLock.h"
 
 #include <atomic>
-#include <optional>
 #include <QGuiApplication>
 #include <QScopeGuard>
 #include <QSqlDatabase>
@@ -378,11 +377,10 @@ private Q_SLOTS:
     void saveWhileOtherCopyHoldsMemberIsBusy();
     void cardMarksDuringOtherWriterAreAllOrNothing_data();
     void cardMarksDuringOtherWriterAreAllOrNothing();
-    void lostConnectionIsSaidThenReopened_data();
-    void lostConnectionIsSaidThenReopened();
+    void endedConnectionIsReopenedBeforeTheAction_data();
+    void endedConnectionIsReopenedBeforeTheAction();
     void lostConnectionMidWriteLeavesNothing_data();
     void lostConnectionMidWriteLeavesNothing();
-    void failedSelectionKeepsMemberOnView_data();
     void failedSelectionKeepsMemberOnView();
 };
 
@@ -521,12 +519,14 @@ void addActions()
 }
 } // namespace
 
-void ServerConcurrencyTest::lostConnectionIsSaidThenReopened_data()
+void ServerConcurrencyTest::endedConnectionIsReopenedBeforeTheAction_data()
 {
     addActions();
 }
 
-void ServerConcurrencyTest::lostConnectionIsSaidThenReopened()
+// A server restart ends every connection while nothing is being written: the next action finds
+// that out before it writes anything, connects again and is done, without a word.
+void ServerConcurrencyTest::endedConnectionIsReopenedBeforeTheAction()
 {
     if (!TestRegister::onServer())
         QSKIP("a register file has no connection to lose");
@@ -535,10 +535,10 @@ void ServerConcurrencyTest::lostConnectionIsSaidThenReopened()
     const Members m = addMembers(f.reg);
     f.open();
     typeIntoSmith(f, m);
-    const auto before = registerState(f.reg);
     QVERIFY(killWindowConnection(f.reg));
     perform(f, action);
-    verifyLostThenWrittenAgain(f, m, action, before);
+    QCOMPARE(messages(f), QStringList());
+    verifyWritten(f, m, action);
 }
 
 void ServerConcurrencyTest::lostConnectionMidWriteLeavesNothing_data()
@@ -570,24 +570,10 @@ void ServerConcurrencyTest::lostConnectionMidWriteLeavesNothing()
 
 // Showing another member fails: the member typed into stays on view, and a Save then writes what
 // was typed to that member and to no other.
-void ServerConcurrencyTest::failedSelectionKeepsMemberOnView_data()
-{
-    QTest::addColumn<bool>("connectionLost"); // else another program holds the whole register
-    QTest::addColumn<QString>("said");
-    QTest::newRow("register held by another program")
-        << false
-        << QStringLiteral("Another program is writing the register; it could not be read just now");
-    if (TestRegister::onServer())
-        QTest::newRow("connection lost")
-            << true
-            << QStringLiteral("The connection to the register's server was lost; it could not be "
-                              "read just now. Kivaro connects again at your next action");
-}
-
 void ServerConcurrencyTest::failedSelectionKeepsMemberOnView()
 {
-    QFETCH(bool, connectionLost);
-    QFETCH(QString, said);
+    const QString said =
+        QStringLiteral("Another program is writing the register; it could not be read just now");
     MainFormFixture f;
     const Members m = addMembers(f.reg);
     f.open();
@@ -595,11 +581,7 @@ void ServerConcurrencyTest::failedSelectionKeepsMemberOnView()
     const QVariantMap adams =
         f.reg.rows(QStringLiteral("select * from KivMaster where ID = %1").arg(m.adams)).first();
     {
-        std::optional<RegisterLock> other;
-        if (connectionLost)
-            QVERIFY(killWindowConnection(f.reg));
-        else
-            other.emplace(f.reg.databasePath(), QStringLiteral("BEGIN EXCLUSIVE"));
+        const RegisterLock other(f.reg.databasePath(), QStringLiteral("BEGIN EXCLUSIVE"));
         f.select(m.adams);
     }
     const QString message = theMessage(f);

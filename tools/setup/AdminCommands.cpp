@@ -283,6 +283,12 @@ int runCheck(const CommandLine& line, QTextStream& out, QTextStream& in)
     const TPermissions settings = RegisterSettings::read();
     const CheckReport report = checkRegister(settings);
     out << "Register " << settings.DataPath << '\n';
+    if (!report.readable()) {
+        printFindings(out, QStringLiteral("Cannot be read"), report.unreadable);
+        out << "Nothing is known to be wrong with the register itself: look at the setting "
+               "DataPath, the password and this user's rights.\n";
+        return 2;
+    }
     if (report.newer()) {
         printFindings(out, QStringLiteral("Not for this Kivaro"), report.damage);
         return 1;
@@ -306,9 +312,11 @@ int runCheck(const CommandLine& line, QTextStream& out, QTextStream& in)
                   report.temporaryFiles);
     printFindings(out, QStringLiteral("Certificate numbers held by more than one member"),
                   report.sharedCertificates);
+    printFindings(out, QStringLiteral("Ranges of change history entries removed outside Kivaro"),
+                  report.historyGaps);
     if (line.isSet(QStringLiteral("repair")))
         repairDocumentsFolder(report, !line.isSet(QStringLiteral("yes")), out, in);
-    return 0;
+    return report.historyGaps.isEmpty() ? 0 : 1;
 }
 
 QCommandLineOption forceOption(const QString& what)
@@ -502,13 +510,19 @@ std::vector<AdminCommand> buildCommands()
          runExportCsv},
         {QStringLiteral("check"),
          {},
-         QStringLiteral("Look the register over; exit code 1 when the database is damaged."),
+         QStringLiteral("Look the register over; exit code 1 when the database is damaged, 2 "
+                        "when it cannot be read."),
          QStringLiteral("Reports the integrity of the database and every object in it that "
                         "Kivaro did not make (exit code 1, like damage), Documents rows whose "
                         "file is missing, files in the documents folder that no row names, "
                         "temporary copies left by an attach that never finished, and certificate "
                         "numbers held by more than one member. Changes nothing, unless --repair "
                         "is given.\n"
+                        "On a register file, entries removed from the change history (which is "
+                        "only ever added to) are named by their numbers (exit code 1).\n"
+                        "A register that cannot be read (no such file or database, an unknown "
+                        "host, no password, a right the user lacks) is said as such, with exit "
+                        "code 2: that says nothing of the register itself.\n"
                         "A register made by an older Kivaro is named with its version (exit code "
                         "0): kivaro-admin upgrade brings it up, and its documents and certificates "
                         "are looked over once it is. One made by a newer Kivaro is refused (exit "

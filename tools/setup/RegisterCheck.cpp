@@ -11,6 +11,7 @@
 #include "Statement.h"
 #include "TableObject.h"
 
+#include <optional>
 #include <QDir>
 #include <QFileInfo>
 #include <QSet>
@@ -57,62 +58,104 @@ private:
     QString m_failure;
 };
 
-// What is wrong with the database itself; version is set once the schema could be read. A
-// register of an older version is sound as long as its schema is exactly that version's.
-QStringList databaseDamage(const QString& file, int& version)
+// Puts what is wrong with the register's database (or why it could not be read) into the report;
+// the version is set once the schema could be read. A register of an older version is sound as
+// long as its schema is exactly that version's.
+void lookOverFile(const QString& file, CheckReport& report)
 {
-    if (const QString problem = registerFileProblem(file); !problem.isEmpty())
-        return {problem};
+    if (const QString problem = registerFileProblem(file); !problem.isEmpty()) {
+        report.unreadable << problem;
+        return;
+    }
     try {
         if (const QStringList problems =
                 SqliteFile(file, SqliteFile::Mode::ReadOnly).integrityProblems();
-            !problems.isEmpty())
-            return problems;
-        version = schemaVersionOf(file);
-        if (version > Schema::CurrentVersion)
-            return schemaDeviationsOf(file);
-        QStringList foreign;
+            !problems.isEmpty()) {
+            report.damage = problems;
+            return;
+        }
+        report.version = schemaVersionOf(file);
+        if (report.version > Schema::CurrentVersion) {
+            report.damage = schemaDeviationsOf(file);
+            return;
+        }
         for (const QString& deviation : schemaDeviationsOf(file))
-            foreign << QStringLiteral("Not as Kivaro makes it: %1").arg(deviation);
-        if (!foreign.isEmpty())
-            return foreign;
-        if (version == Schema::CurrentVersion)
+            report.damage << QStringLiteral("Not as Kivaro makes it: %1").arg(deviation);
+        if (report.damage.isEmpty() && report.version == Schema::CurrentVersion)
             openAsTheProgramDoes(file);
-        return {};
     } catch (const DatabaseError& e) {
-        return {e.message()};
+        (e.accessDenied() ? report.unreadable : report.damage) << e.message();
     } catch (const CommandError& e) {
-        return {e.message()};
+        report.damage << e.message();
     }
 }
 
 // The same for a register on a server, which keeps its own storage sound: whether the database
-// holds the register exactly as Kivaro makes it, every table of it readable.
-QStringList serverDamage(const QString& address, int& version)
+// holds the register exactly as Kivaro makes it, every table of it readable. A server that cannot
+// be reached or that refuses the user says nothing of the register itself.
+void lookOverServer(const QString& address, CheckReport& report)
 {
+    std::optional<ServerDatabase> server;
     try {
-        ServerDatabase server(address);
-        QSqlDatabase& db = server.database();
-        if (Schema::holdsNothing(db))
-            return {
-                QStringLiteral("The database %1 holds no Kivaro register").arg(server.shownName())};
-        version = Schema::versionOf(db);
-        const QStringList deviations = Schema::deviationsFromItsVersion(db);
-        if (version > Schema::CurrentVersion)
-            return deviations;
-        QStringList foreign;
-        for (const QString& deviation : deviations)
-            foreign << QStringLiteral("Not as Kivaro makes it: %1").arg(deviation);
-        if (!foreign.isEmpty())
-            return foreign;
-        if (version == Schema::CurrentVersion)
-            openAsTheProgramDoes(address);
-        return {};
-    } catch (const DatabaseError& e) {
-        return {e.message()};
+        server.emplace(address);
     } catch (const CommandError& e) {
-        return {e.message()};
+        report.unreadable << e.message();
+        return;
     }
+    try {
+        QSqlDatabase& db = server->database();
+        if (Schema::holdsNothing(db)) {
+            report.damage << QStringLiteral("The database %1 holds no Kivaro register")
+                                 .arg(server->shownName());
+            return;
+        }
+        report.version = Schema::versionOf(db);
+        const QStringList deviations = Schema::deviationsFromItsVersion(db);
+        if (report.version > Schema::CurrentVersion) {
+            report.damage = deviations;
+            return;
+        }
+        for (const QString& deviation : deviations)
+            report.damage << QStringLiteral("Not as Kivaro makes it: %1").arg(deviation);
+        if (report.damage.isEmpty() && report.version == Schema::CurrentVersion)
+            openAsTheProgramDoes(address);
+    } catch (const DatabaseError& e) {
+        (e.accessDenied() ? report.unreadable : report.damage) << e.message();
+    } catch (const CommandError& e) {
+        report.damage << e.message();
+    }
+}
+
+// The change history's keys are given one after another and its rows are never removed, so on a
+// file every missing key is an entry someone removed behind Kivaro's back.
+void findHistoryGaps(Connection& connection, CheckReport& report)
+{
+    // Listed by range, the first few; more only counted.
+    constexpr int rangesListed = 20;
+    Statement gaps(
+        connection,
+        QStringLiteral("select first, last from (select prev + 1 as first, HistoryID - 1 as last "
+                       "from (select HistoryID, lag(HistoryID, 1, 0) over (order by HistoryID) "
+                       "as prev from History) where HistoryID > prev + 1 union all select "
+                       "coalesce((select max(HistoryID) from History), 0) + 1, seq from "
+                       "sqlite_sequence where name = 'History' and seq > coalesce((select "
+                       "max(HistoryID) from History), 0)) order by first"));
+    gaps.open();
+    qint64 missing = 0;
+    int ranges = 0;
+    for (; !gaps.eof(); gaps.next()) {
+        const qint64 first = gaps.field(QStringLiteral("first")).asString().toLongLong();
+        const qint64 last = gaps.field(QStringLiteral("last")).asString().toLongLong();
+        missing += last - first + 1;
+        if (++ranges <= rangesListed)
+            report.historyGaps << (first == last
+                                       ? QStringLiteral("entry %1").arg(first)
+                                       : QStringLiteral("entries %1 to %2").arg(first).arg(last));
+    }
+    if (ranges > rangesListed)
+        report.historyGaps << QStringLiteral("and %1 more ranges, %2 entries in all")
+                                  .arg(ranges - rangesListed)
+                                  .arg(missing);
 }
 
 // Paths as the file system compares them: Windows ignores case, the others do not.
@@ -237,6 +280,8 @@ QString registerFileProblem(const QString& databaseFile)
             .arg(native);
     if (!QFileInfo(databaseFile).isFile())
         return QStringLiteral("The register %1 does not exist").arg(native);
+    if (!QFileInfo(databaseFile).isReadable())
+        return QStringLiteral("The register %1 cannot be read by this user").arg(native);
     return {};
 }
 
@@ -246,13 +291,17 @@ CheckReport checkRegister(const TPermissions& settings)
     const bool onServer = RegisterLocation::isServerAddress(settings.DataPath);
     const QString file =
         onServer ? settings.DataPath : QDir::fromNativeSeparators(settings.DataPath);
-    report.damage =
-        onServer ? serverDamage(file, report.version) : databaseDamage(file, report.version);
-    if (report.damaged() || report.older())
+    if (onServer)
+        lookOverServer(file, report);
+    else
+        lookOverFile(file, report);
+    if (!report.readable() || report.damaged() || report.older())
         return report;
     Connection connection;
     connection.setDatabase(file);
     connection.connect();
+    if (!onServer)
+        findHistoryGaps(connection, report);
     findDocumentProblems(connection, settings.Documents, report);
     findSharedCertificates(connection, report);
     return report;

@@ -23,19 +23,24 @@ void refuseNewerVersion(const QString& databaseFile, const QString& shownAs);
 // What a register of an older version needs, for the messages of every command that meets one.
 QString olderVersionNote(int version);
 
-// Why the register file cannot be worked on: it does not exist, or is a folder. Empty when it is
-// a file.
+// Why the register file cannot be worked on: it does not exist, is a folder, or this user may not
+// read it. Empty when it is a file that can be read.
 QString registerFileProblem(const QString& databaseFile);
 
 struct CheckReport
 {
-    int version = -1;             // of the schema; -1 when it could not be read
+    int version = -1; // of the schema; -1 when it could not be read
+    // Why the register could not be looked at (no such file or database, an unknown host, no
+    // password, a right the user lacks): nothing is known to be wrong with it.
+    QStringList unreadable;
     QStringList damage;           // the database itself: integrity, schema, missing tables
+    QStringList historyGaps;      // change history entries removed, by their keys
     QStringList missingDocuments; // Documents rows whose file is not there
     QStringList strayFiles;       // files in the documents folder that no row names
     QStringList temporaryFiles;   // copies of an attach that never finished
     QStringList sharedCertificates;
 
+    bool readable() const { return unreadable.isEmpty(); }
     bool damaged() const { return !damage.isEmpty(); }
     // Made by a newer Kivaro: damage names the version, and nothing else was looked at.
     bool newer() const;

@@ -1,6 +1,7 @@
 #include "RegisterSettings.h"
 
 #include "CommandError.h"
+#include "uLib.h"
 
 #include <memory>
 #include <QFileInfo>
@@ -29,7 +30,7 @@ bool RegisterSettings::exist()
 
 QString RegisterSettings::required(const QString& name)
 {
-    const QString value = openSettings()->value(name).toString();
+    const QString value = SettingText(*openSettings(), name);
     if (value.isEmpty())
         throw CommandError(QStringLiteral("The setting %1 is missing from %2; create a register "
                                           "with kivaro-admin init first")
@@ -43,7 +44,7 @@ TPermissions RegisterSettings::read()
     values.DataPath = required(QStringLiteral("DataPath"));
     values.Documents = required(QStringLiteral("Documents"));
     values.Backups = required(QStringLiteral("Backups"));
-    values.Reports = openSettings()->value(QStringLiteral("Reports")).toString();
+    values.Reports = SettingText(*openSettings(), QStringLiteral("Reports"));
     return values;
 }
 

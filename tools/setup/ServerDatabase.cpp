@@ -4,6 +4,7 @@
 #include "Connection.h"
 #include "RegisterLocation.h"
 #include "Schema.h"
+#include "ServerSession.h"
 
 #include <QAtomicInt>
 #include <QSqlError>
@@ -44,10 +45,11 @@ ServerDatabase::ServerDatabase(const QString& address) : m_name(nextConnectionNa
     location.applyTo(m_db);
     if (!m_db.open())
         throw refuse(location.connectFailure(Connection::messageOf(m_db.lastError())));
-    const QString tooOld = RegisterLocation::serverVersionProblem(
-        firstValue(m_db, QStringLiteral("select current_setting('server_version_num')")).toInt());
-    if (!tooOld.isEmpty())
-        throw refuse(tooOld);
+    try {
+        ServerSession::settle(m_db, location);
+    } catch (const DatabaseError& e) {
+        throw refuse(e.message());
+    }
 }
 
 ServerDatabase::~ServerDatabase()
@@ -65,10 +67,6 @@ QString ServerDatabase::shownName()
 
 void ServerDatabase::refuseUnlessEmpty()
 {
-    if (firstValue(m_db, QStringLiteral("select current_schema() is null")) ==
-        QLatin1String("true"))
-        throw CommandError(
-            QStringLiteral("The database %1 has no schema to make the register in").arg(m_shown));
     if (!Schema::holdsNothing(m_db))
         throw CommandError(QStringLiteral("The database %1 already holds tables; a register is "
                                           "only ever made where there is none, and nothing was "
