@@ -24,9 +24,13 @@ constexpr int StatusWidth = 12;
 
 const QString MemberById = QStringLiteral(
     "Select ID, LastName, Firstname, Company, Status, JoinKiv from KivMaster where ID = :Param1");
+// Summed in two halves, neither of which any register can make overflow, so that amounts from
+// before the largest sum exactly too.
 const QString PaidByYearOfMember = QStringLiteral(
-    "Select DuesYear, cast(sum(AmountCents) as bigint) as Paid from DuesPayments where MemberID = "
+    "Select DuesYear, cast(sum(AmountCents / 4294967296) as bigint) as High, "
+    "cast(sum(AmountCents % 4294967296) as bigint) as Low from DuesPayments where MemberID = "
     ":Param1 group by DuesYear");
+
 const QString PaymentColumns =
     QStringLiteral("PaymentID, MemberID, DuesYear, AmountCents, PaidOn, Method, CheckNumber, Note");
 const QString InsertPayment = QStringLiteral(
@@ -125,26 +129,37 @@ Member requireMember(TDM& dm, int memberId)
             yearOfDate(query.field(QStringLiteral("JoinKiv")))};
 }
 
-std::map<int, Cents> paidByYear(TDM& dm, int memberId)
+std::map<int, Total> paidByYear(TDM& dm, int memberId)
 {
     Statement query(dm.FDConnection, PaidByYearOfMember);
     query.bindInteger(QStringLiteral("Param1"), memberId);
     query.open();
-    std::map<int, Cents> paid;
+    std::map<int, Total> paid;
     for (; !query.eof(); query.next())
         paid[int(query.field(QStringLiteral("DuesYear")).asInteger())] =
-            query.field(QStringLiteral("Paid")).asInteger();
+            Total(query.field(QStringLiteral("High")).asInteger()) * 4294967296 +
+            query.field(QStringLiteral("Low")).asInteger();
     return paid;
 }
 
-std::vector<YearState> statesOf(TDM& dm, const Member& member, const Rates& rates,
-                                const QSet<QString>& free, int lastYear)
+// What a member's years are worked out from besides her own payments, read once for all the
+// members of one reading or transaction.
+struct Terms
 {
-    return yearStates(rates, member.joinedKivaro, free.contains(statusKey(member.status)),
-                      paidByYear(dm, member.id), lastYear);
+    Rates rates;
+    QSet<QString> free;
+};
+
+Terms termsOf(TDM& dm);
+
+std::vector<YearState> statesOf(const Member& member, const Terms& terms,
+                                const std::map<int, Total>& paid, int lastYear)
+{
+    return yearStates(terms.rates, member.joinedKivaro,
+                      terms.free.contains(statusKey(member.status)), paid, lastYear);
 }
 
-YearState stateIn(const std::vector<YearState>& states, int year, const std::map<int, Cents>& paid)
+YearState stateIn(const std::vector<YearState>& states, int year, const std::map<int, Total>& paid)
 {
     for (const YearState& state : states)
         if (state.year == year)
@@ -199,10 +214,10 @@ QVariantMap rowOf(const Payment& payment)
 
 void refuseTooLong(const QString& what, const QString& value, int width)
 {
-    if (value.size() > width)
-        throw DuesError(QStringLiteral("The %1 \"%2\" is longer than %3 characters; nothing was "
+    if (characterCount(value) > width)
+        throw DuesError(QStringLiteral("The %1 %2 is longer than %3 characters; nothing was "
                                        "written")
-                            .arg(what, value)
+                            .arg(what, quoted(value))
                             .arg(width));
 }
 
@@ -211,6 +226,7 @@ qint64 insertPayment(TDM& dm, const Payment& payment)
 {
     refuseTooLong(QStringLiteral("check number"), payment.checkNumber, CheckNumberWidth);
     refuseTooLong(QStringLiteral("note"), payment.note, NoteWidth);
+    checkDay(payment.paidOn);
     Statement insert(dm.FDConnection, InsertPayment);
     insert.bindInteger(QStringLiteral("Param1"), payment.memberId);
     insert.bindInteger(QStringLiteral("Param2"), payment.year);
@@ -228,15 +244,27 @@ qint64 insertPayment(TDM& dm, const Payment& payment)
     return id;
 }
 
-QString moneyShown(Cents amount)
+QString moneyShown(Total amount)
 {
     return QLatin1Char('$') + formatAmount(amount);
+}
+
+// An amount the ledger may write: above zero and at most the largest.
+Cents writable(const QString& what, Total amount)
+{
+    if (amount <= 0)
+        throw DuesError(
+            QStringLiteral("The %1 %2 is not above zero").arg(what, moneyShown(amount)));
+    if (amount > LargestAmount)
+        throw DuesError(QStringLiteral("The %1 %2 is above %3, the largest the ledger takes")
+                            .arg(what, moneyShown(amount), moneyShown(LargestAmount)));
+    return Cents(amount);
 }
 
 struct Standing
 {
     Member member;
-    std::map<int, Cents> paid;
+    std::map<int, Total> paid;
     std::map<int, QDate> lastPaidOn;
 };
 
@@ -353,6 +381,11 @@ std::vector<FreeStatus> freeStatusRows(TDM& dm)
                         query.field(QStringLiteral("Status")).asString()});
     return rows;
 }
+
+Terms termsOf(TDM& dm)
+{
+    return {rates(dm), freeStatusKeys(dm)};
+}
 } // namespace
 
 QString methodName(Method method)
@@ -375,23 +408,49 @@ Cents parseAmount(const QString& text)
         QStringLiteral("^\\$?(\\d{1,3}(,\\d{3})+|\\d+)(\\.(\\d*))?$"));
     static const QRegularExpression negative(QStringLiteral("^-\\$?[\\d.,]+$"));
     if (negative.match(typed).hasMatch())
-        throw DuesError(QStringLiteral("The amount \"%1\" is not above zero").arg(text));
+        throw DuesError(QStringLiteral("The amount %1 is not above zero").arg(quoted(text)));
     const QRegularExpressionMatch match = amount.match(typed);
     if (!match.hasMatch())
-        throw DuesError(QStringLiteral("The amount \"%1\" is not an amount of money").arg(text));
+        throw DuesError(
+            QStringLiteral("The amount %1 is not an amount of money").arg(quoted(text)));
     const QString decimals = match.captured(4);
     if (decimals.size() > 2)
-        throw DuesError(QStringLiteral("The amount \"%1\" has more than two decimals; money is "
+        throw DuesError(QStringLiteral("The amount %1 has more than two decimals; money is "
                                        "never rounded")
-                            .arg(text));
-    const QString dollars = match.captured(1).remove(QLatin1Char(','));
-    if (dollars.size() > 15)
-        throw DuesError(QStringLiteral("The amount \"%1\" is too large").arg(text));
+                            .arg(quoted(text)));
+    // Leading zeros say nothing: "007.50" is 7.50.
+    static const QRegularExpression significant(QStringLiteral("[1-9]"));
+    const QString digits = match.captured(1).remove(QLatin1Char(','));
+    const QString dollars = digits.mid(std::max<qsizetype>(digits.indexOf(significant), 0));
+    const qsizetype largestDigits = QString::number(LargestAmount / 100).size();
     const Cents cents =
-        dollars.toLongLong() * 100 + QString(decimals + QStringLiteral("00")).left(2).toInt();
+        dollars.size() > largestDigits
+            ? LargestAmount + 1
+            : dollars.toLongLong() * 100 + QString(decimals + QStringLiteral("00")).left(2).toInt();
     if (cents <= 0)
-        throw DuesError(QStringLiteral("The amount \"%1\" is not above zero").arg(text));
+        throw DuesError(QStringLiteral("The amount %1 is not above zero").arg(quoted(text)));
+    if (cents > LargestAmount)
+        throw DuesError(QStringLiteral("The amount %1 is above %2, the largest the ledger takes")
+                            .arg(quoted(text), moneyShown(LargestAmount)));
     return cents;
+}
+
+QString quoted(const QString& value)
+{
+    constexpr qsizetype shown = 40;
+    const qsizetype characters = characterCount(value);
+    if (characters <= shown)
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    const QList<uint> codePoints = value.toUcs4();
+    return QStringLiteral("\"%1\"\u2026 (%2 characters)")
+        .arg(QString::fromUcs4(reinterpret_cast<const char32_t*>(codePoints.constData()), shown))
+        .arg(characters);
+}
+
+qsizetype characterCount(const QString& text)
+{
+    return text.size() -
+           std::count_if(text.begin(), text.end(), [](QChar c) { return c.isLowSurrogate(); });
 }
 
 int nextYear()
@@ -409,6 +468,15 @@ bool changedBy(const QStringList& tables)
     return false;
 }
 
+void checkDay(const QDate& day)
+{
+    if (day.year() < FirstYear || day.year() > nextYear())
+        throw DuesError(QStringLiteral("The date %1 is not in a year from %2 to next year (%3)")
+                            .arg(day.toString(Qt::ISODate))
+                            .arg(FirstYear)
+                            .arg(nextYear()));
+}
+
 void checkYear(int year)
 {
     if (year < FirstYear)
@@ -422,7 +490,7 @@ int parseYear(const QString& text)
 {
     static const QRegularExpression digits(QStringLiteral("^\\d{1,4}$"));
     if (!digits.match(text.trimmed()).hasMatch())
-        throw DuesError(QStringLiteral("The year \"%1\" is not a year").arg(text));
+        throw DuesError(QStringLiteral("The year %1 is not a year").arg(quoted(text)));
     const int year = text.trimmed().toInt();
     checkYear(year);
     return year;
@@ -433,7 +501,8 @@ QDate parseDate(const QString& text)
     static const QRegularExpression isoDay(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
     const QDate day = QDate::fromString(text.trimmed(), Qt::ISODate);
     if (!isoDay.match(text.trimmed()).hasMatch() || !day.isValid())
-        throw DuesError(QStringLiteral("The date \"%1\" is not a date (YYYY-MM-DD)").arg(text));
+        throw DuesError(QStringLiteral("The date %1 is not a date (YYYY-MM-DD)").arg(quoted(text)));
+    checkDay(day);
     return day;
 }
 
@@ -442,15 +511,23 @@ Method parseMethod(const QString& text)
     for (Method method : {Method::Check, Method::Cash, Method::Transfer})
         if (methodName(method).compare(text.trimmed(), Qt::CaseInsensitive) == 0)
             return method;
-    throw DuesError(QStringLiteral("The method \"%1\" is not check, cash or transfer").arg(text));
+    throw DuesError(
+        QStringLiteral("The method %1 is not check, cash or transfer").arg(quoted(text)));
 }
 
-QString formatAmount(Cents amount)
+QString formatAmount(Total amount)
 {
-    const QString sign = amount < 0 ? QStringLiteral("-") : QString();
-    const Cents whole = amount < 0 ? -amount : amount;
-    return sign + QString::number(whole / 100) + QLatin1Char('.') +
-           QString::number(whole % 100).rightJustified(2, QLatin1Char('0'));
+    // Worked out digit by digit: Qt has no text of a number this wide.
+    __extension__ typedef unsigned __int128 Magnitude;
+    Magnitude left = amount < 0 ? Magnitude(0) - Magnitude(amount) : Magnitude(amount);
+    QString digits;
+    do {
+        digits.prepend(QChar(u'0' + char16_t(left % 10)));
+        left /= 10;
+    } while (left > 0);
+    digits = digits.rightJustified(3, QLatin1Char('0'));
+    return (amount < 0 ? QStringLiteral("-") : QString()) + digits.chopped(2) + QLatin1Char('.') +
+           digits.right(2);
 }
 
 std::optional<Cents> rateFor(const Rates& rates, int year)
@@ -477,12 +554,12 @@ QString stateName(State state)
 }
 
 std::vector<YearState> yearStates(const Rates& rates, int joinedKivaro, bool owesNothing,
-                                  const std::map<int, Cents>& paidByYear, int lastYear)
+                                  const std::map<int, Total>& paidByYear, int lastYear)
 {
     std::vector<YearState> states;
     if (rates.empty())
         return states;
-    Cents carried = 0;
+    Total carried = 0;
     for (int year = std::max(joinedKivaro, rates.begin()->first); year <= lastYear; ++year) {
         YearState state;
         state.year = year;
@@ -490,7 +567,7 @@ std::vector<YearState> yearStates(const Rates& rates, int joinedKivaro, bool owe
         const auto paid = paidByYear.find(year);
         state.paid = paid == paidByYear.end() ? 0 : paid->second;
         state.carried = carried;
-        const Cents counted = state.paid + carried;
+        const Total counted = state.paid + carried;
         if (owesNothing) {
             state.state = State::Exempt;
             state.ahead = counted;
@@ -521,8 +598,7 @@ Rates rates(TDM& dm)
 void setRate(TDM& dm, int year, Cents amount)
 {
     checkYear(year);
-    if (amount <= 0)
-        throw DuesError(QStringLiteral("The rate %1 is not above zero").arg(moneyShown(amount)));
+    writable(QStringLiteral("rate"), amount);
     dm.inTransaction([&] {
         const QVariantMap after{{QStringLiteral("DuesYear"), year},
                                 {QStringLiteral("AmountCents"), amount}};
@@ -590,22 +666,22 @@ void removeDuesFreeStatus(TDM& dm, const QString& status)
                                    {{QStringLiteral("Status"), row.status}});
             return;
         }
-        throw DuesError(QStringLiteral("The status \"%1\" is not one that owes no dues; nothing "
+        throw DuesError(QStringLiteral("The status %1 is not one that owes no dues; nothing "
                                        "was written")
-                            .arg(status));
+                            .arg(quoted(status)));
     });
 }
 
 std::vector<YearState> yearsOf(TDM& dm, int memberId)
 {
-    return statesOf(dm, requireMember(dm, memberId), rates(dm), freeStatusKeys(dm), nextYear());
+    return statesOf(requireMember(dm, memberId), termsOf(dm), paidByYear(dm, memberId), nextYear());
 }
 
 YearState yearOf(TDM& dm, int memberId, int year)
 {
     const Member member = requireMember(dm, memberId);
-    return stateIn(statesOf(dm, member, rates(dm), freeStatusKeys(dm), nextYear()), year,
-                   paidByYear(dm, memberId));
+    const std::map<int, Total> paid = paidByYear(dm, memberId);
+    return stateIn(statesOf(member, termsOf(dm), paid, nextYear()), year, paid);
 }
 
 std::vector<Payment> paymentsOf(TDM& dm, int memberId, int year)
@@ -622,22 +698,42 @@ std::vector<Payment> paymentsOf(TDM& dm, int memberId, int year)
 }
 
 namespace {
-// Inside the caller's transaction.
-Recorded recordPayment(TDM& dm, const NewPayment& payment)
+// Inside the caller's transaction, which read the terms.
+// What the payments of one transaction are checked against: the terms, and what each member
+// they are for has paid, read once and kept up to date as they are written, so that a member's
+// payments are summed once however many rows of an import are hers.
+struct Session
+{
+    explicit Session(TDM& dm) : terms(termsOf(dm)) {}
+
+    std::map<int, Total>& paidBy(TDM& dm, int memberId)
+    {
+        auto known = paid.find(memberId);
+        if (known == paid.end())
+            known = paid.emplace(memberId, paidByYear(dm, memberId)).first;
+        return known->second;
+    }
+
+    Terms terms;
+    std::map<int, std::map<int, Total>> paid; // by member
+};
+
+Recorded recordPayment(TDM& dm, Session& session, const NewPayment& payment)
 {
     checkYear(payment.year);
     Recorded recorded;
     {
-        const YearState state = yearOf(dm, payment.memberId, payment.year);
+        const Member member = requireMember(dm, payment.memberId);
+        std::map<int, Total>& paid = session.paidBy(dm, member.id);
+        const YearState state =
+            stateIn(statesOf(member, session.terms, paid, nextYear()), payment.year, paid);
         if (!payment.amount && state.missing == 0)
             throw DuesError(QStringLiteral("The member %1 owes nothing for %2; give the amount "
                                            "to record a payment all the same")
                                 .arg(payment.memberId)
                                 .arg(payment.year));
-        recorded.amount = payment.amount.value_or(state.missing);
-        if (recorded.amount <= 0)
-            throw DuesError(
-                QStringLiteral("The amount %1 is not above zero").arg(moneyShown(recorded.amount)));
+        recorded.amount = writable(QStringLiteral("amount"),
+                                   payment.amount ? Total(*payment.amount) : state.missing);
         if (recorded.amount > state.missing)
             recorded.notice =
                 QStringLiteral("The payment of %1 for %2 is %3 more than the %4 missing; the "
@@ -654,6 +750,7 @@ Recorded recordPayment(TDM& dm, const NewPayment& payment)
         written.checkNumber = payment.checkNumber.trimmed();
         written.note = payment.note.trimmed();
         recorded.paymentId = insertPayment(dm, written);
+        paid[payment.year] += recorded.amount;
     }
     return recorded;
 }
@@ -662,38 +759,42 @@ Recorded recordPayment(TDM& dm, const NewPayment& payment)
 Recorded addPayment(TDM& dm, const NewPayment& payment)
 {
     Recorded recorded;
-    dm.inTransaction([&] { recorded = recordPayment(dm, payment); });
-    return recorded;
-}
-
-PaymentsRefused::PaymentsRefused(std::vector<Refusal> refusals)
-    : DuesError([&] {
-          QStringList reasons;
-          for (const Refusal& refusal : refusals)
-              reasons
-                  << QStringLiteral("payment %1: %2").arg(refusal.index + 1).arg(refusal.reason);
-          return QStringLiteral("Nothing was written: ") + reasons.join(QStringLiteral("; "));
-      }()),
-      m_refusals(std::move(refusals))
-{
-}
-
-std::vector<Recorded> addPayments(TDM& dm, const std::vector<NewPayment>& payments)
-{
-    std::vector<Recorded> recorded;
     dm.inTransaction([&] {
-        std::vector<PaymentsRefused::Refusal> refusals;
-        for (size_t i = 0; i < payments.size(); ++i) {
-            try {
-                recorded.push_back(recordPayment(dm, payments.at(i)));
-            } catch (const DuesError& e) {
-                refusals.push_back({i, e.message()});
-            }
-        }
-        if (!refusals.empty())
-            throw PaymentsRefused(std::move(refusals));
+        Session session(dm);
+        recorded = recordPayment(dm, session, payment);
     });
     return recorded;
+}
+
+PaymentsRefused::PaymentsRefused(qint64 count)
+    : DuesError(QStringLiteral("Nothing was written: %1 of the payments %2 refused")
+                    .arg(count)
+                    .arg(count == 1 ? QStringLiteral("was") : QStringLiteral("were"))),
+      m_count(count)
+{
+}
+
+void addPayments(TDM& dm, const NextPayment& next, const std::function<void(const Outcome&)>& told)
+{
+    dm.inTransaction([&] {
+        Session session(dm);
+        qint64 refused = 0;
+        for (;;) {
+            Outcome outcome;
+            try {
+                const std::optional<NewPayment> payment = next();
+                if (!payment)
+                    break;
+                outcome.recorded = recordPayment(dm, session, *payment);
+            } catch (const DuesError& e) {
+                outcome.refusal = e.message();
+                ++refused;
+            }
+            told(outcome);
+        }
+        if (refused > 0)
+            throw PaymentsRefused(refused);
+    });
 }
 
 int memberWithNumber(TDM& dm, const QString& memberNumber)
@@ -703,11 +804,12 @@ int memberWithNumber(TDM& dm, const QString& memberNumber)
     query.bindText(QStringLiteral("Param1"), memberNumber.trimmed());
     query.open();
     if (query.recordCount() != 1)
-        throw DuesError(query.recordCount() == 0
-                            ? QStringLiteral("No member has the member # \"%1\"").arg(memberNumber)
-                            : QStringLiteral("The member # \"%1\" is held by %2 members")
-                                  .arg(memberNumber)
-                                  .arg(query.recordCount()));
+        throw DuesError(
+            query.recordCount() == 0
+                ? QStringLiteral("No member has the member # %1").arg(quoted(memberNumber))
+                : QStringLiteral("The member # %1 is held by %2 members")
+                      .arg(quoted(memberNumber))
+                      .arg(query.recordCount()));
     return int(query.field(QStringLiteral("ID")).asInteger());
 }
 
@@ -789,13 +891,14 @@ std::vector<qint64> collect(TDM& dm, int year, Method method, const QDate& paidO
     checkYear(year);
     if (!paidOn.isValid())
         throw DuesError(QStringLiteral("The date paid is not a date; nothing was written"));
+    checkDay(paidOn);
     std::vector<qint64> written;
     dm.inTransaction([&] {
-        const Rates all = rates(dm);
-        const QSet<QString> free = freeStatusKeys(dm);
+        const Terms terms = termsOf(dm);
         for (const Collected& collected : members) {
             const Member member = requireMember(dm, collected.memberId);
-            const YearState state = stateIn(statesOf(dm, member, all, free, nextYear()), year, {});
+            const YearState state =
+                stateIn(statesOf(member, terms, paidByYear(dm, member.id), nextYear()), year, {});
             if (!state.owes())
                 throw DuesError(QStringLiteral("The member %1 owes nothing for %2 (%3); nothing "
                                                "was written")
@@ -805,7 +908,7 @@ std::vector<qint64> collect(TDM& dm, int year, Method method, const QDate& paidO
             Payment payment;
             payment.memberId = member.id;
             payment.year = year;
-            payment.amount = state.missing;
+            payment.amount = writable(QStringLiteral("amount"), state.missing);
             payment.paidOn = paidOn;
             payment.method = method;
             payment.checkNumber = collected.checkNumber.trimmed();

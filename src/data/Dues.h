@@ -19,7 +19,15 @@ class TDM;
 // the change history.
 namespace Dues {
 
+// One payment or rate, as stored.
 using Cents = qint64;
+// A sum of stored amounts: no register can hold enough of them, each at most the largest Cents,
+// to overflow it, so that every total is exact.
+__extension__ typedef __int128 Total;
+
+// The largest payment or rate the ledger writes: 1,000,000.00. Amounts a register holds from
+// before are read and summed as they are.
+constexpr Cents LargestAmount = 100'000'000;
 
 // A value the ledger refuses; the message names the value. Nothing was written.
 class DuesError : public DatabaseError
@@ -37,17 +45,25 @@ enum class Method
 // "check", "cash", "transfer": as stored and as typed.
 QString methodName(Method method);
 
-// What is typed, read exactly or refused with a DuesError naming it. An amount is dollars with at
-// most two decimals ("25", "25.5", "$1,025.00"), above zero; never rounded.
+// What is typed, read exactly or refused with a DuesError naming it (at most its first 40
+// characters). An amount is dollars with at most two decimals ("25", "25.5", "$1,025.00",
+// "007.50"), above zero and at most LargestAmount; never rounded.
 Cents parseAmount(const QString& text);
 // A year from 1900 to next year.
 int parseYear(const QString& text);
 void checkYear(int year);
-// A day as YYYY-MM-DD.
+// A day in a year from 1900 to next year.
+void checkDay(const QDate& day);
+// A day as YYYY-MM-DD, in a year from 1900 to next year.
 QDate parseDate(const QString& text);
 Method parseMethod(const QString& text);
-// "25.00", "1025.50": the form parseAmount reads back.
-QString formatAmount(Cents amount);
+// "25.00", "1025.50": the form parseAmount reads back; any total exactly.
+QString formatAmount(Total amount);
+// A value as a refusal quotes it: in double quotes, cut after its first 40 characters.
+QString quoted(const QString& value);
+// The characters of a text as the register's columns count them: Unicode code points, so that an
+// emoji is one.
+qsizetype characterCount(const QString& text);
 
 // The yearly rates: a year's rate holds for the years after it until another year sets one.
 using Rates = std::map<int, Cents>;
@@ -69,10 +85,10 @@ struct YearState
     int year = 0;
     State state = State::Owed;
     Cents rate = 0;
-    Cents paid = 0;    // the payments made for this year
-    Cents carried = 0; // paid ahead in earlier years, counted towards this one
-    Cents missing = 0; // still owed for this year
-    Cents ahead = 0;   // paid beyond this year's rate, carried on to the next
+    Total paid = 0;    // the payments made for this year
+    Total carried = 0; // paid ahead in earlier years, counted towards this one
+    Total missing = 0; // still owed for this year
+    Total ahead = 0;   // paid beyond this year's rate, carried on to the next
     bool owes() const { return state == State::Owed || state == State::PartPaid; }
 };
 
@@ -80,7 +96,7 @@ struct YearState
 // and the first year with a rate, up to lastYear; none without a rate. Payments beyond a year's
 // rate count towards the following years. paidByYear: the sum of the payments of each year.
 std::vector<YearState> yearStates(const Rates& rates, int joinedKivaro, bool owesNothing,
-                                  const std::map<int, Cents>& paidByYear, int lastYear);
+                                  const std::map<int, Total>& paidByYear, int lastYear);
 
 // Next year: the last year a payment may be for and a member's years are shown to.
 int nextYear();
@@ -105,7 +121,7 @@ struct Payment
 };
 
 Rates rates(TDM& dm);
-// Sets (or changes) the year's rate. Throws DuesError for a bad year.
+// Sets (or changes) the year's rate. Throws DuesError for a bad year or amount.
 void setRate(TDM& dm, int year, Cents amount);
 
 // The statuses that owe no dues ("Life" and "Exempt" in a new register), compared without regard
@@ -146,25 +162,32 @@ struct Recorded
 
 // Records one payment in one transaction, with its history. Refused with a DuesError naming the
 // value (nothing written): a member that does not exist or is archived, a year before 1900 or
-// after next year, an amount not above zero, nothing missing when no amount is given, a check
-// number or note too long.
+// after next year, an amount not above zero or above LargestAmount, nothing missing when no
+// amount is given, a check number or note too long.
 Recorded addPayment(TDM& dm, const NewPayment& payment);
-// Several payments in ONE transaction, each as addPayment checks it (a later one counting the
-// earlier ones). When any is refused none is written, and PaymentsRefused names every refused one.
-std::vector<Recorded> addPayments(TDM& dm, const std::vector<NewPayment>& payments);
+
+// What became of one payment of those addPayments is given: recorded, or refused for the reason.
+struct Outcome
+{
+    std::optional<Recorded> recorded;
+    QString refusal;
+};
+// The next payment to record; none after the last. It may refuse a payment it cannot give by
+// throwing DuesError, which counts as that payment's refusal; anything else it throws ends it all.
+using NextPayment = std::function<std::optional<NewPayment>()>;
+// Payments as next() gives them, one at a time and kept nowhere, in ONE transaction, each as
+// addPayment checks it (a later one counting the earlier ones); each one's outcome is told as it
+// comes. When any is refused, none is written, and PaymentsRefused says how many were, once every
+// payment was told.
+void addPayments(TDM& dm, const NextPayment& next, const std::function<void(const Outcome&)>& told);
 class PaymentsRefused : public DuesError
 {
 public:
-    struct Refusal
-    {
-        size_t index; // in the payments given
-        QString reason;
-    };
-    explicit PaymentsRefused(std::vector<Refusal> refusals);
-    const std::vector<Refusal>& refusals() const { return m_refusals; }
+    explicit PaymentsRefused(qint64 count);
+    qint64 count() const { return m_count; }
 
 private:
-    std::vector<Refusal> m_refusals;
+    qint64 m_count;
 };
 // The identifier of the member with this member # (KivMaster.MemberNumber). Throws DuesError
 // when no member, or more than one, has it.
@@ -191,7 +214,7 @@ struct MemberDues
     QString firstName;
     QString company;
     std::vector<YearState> owedYears; // the years that owe, oldest first
-    Cents owed = 0;                   // their missing amounts together
+    Total owed = 0;                   // their missing amounts together
 };
 
 struct MemberYears

@@ -14,7 +14,7 @@
 #include <array>
 #include <functional>
 
-using Dues::Cents;
+using Dues::Total;
 using layouts::TotalLine;
 
 namespace {
@@ -187,7 +187,7 @@ private:
     {
         QString name;
         qsizetype members = 0;
-        Cents owed = 0;
+        Total owed = 0;
     };
 
     QStringList memberLine(const Dues::MemberDues& dues)
@@ -254,7 +254,7 @@ void withReceived(TDM& dm, const QDate& from, const QDate& to, const Use& use)
     constexpr std::array methods{Dues::Method::Check, Dues::Method::Cash, Dues::Method::Transfer};
     const std::vector<Dues::Payment> payments = Dues::paymentsBetween(dm, from, to);
     LinesCursor lines({"date", "member", "year", "method", "check", "amount"});
-    std::array<Cents, methods.size()> byMethod{};
+    std::array<Total, methods.size()> byMethod{};
     std::array<qsizetype, methods.size()> countByMethod{};
     for (const Dues::Payment& payment : payments) {
         lines.add({report::textOf(payment.paidOn), memberOf(payment), QString::number(payment.year),
@@ -265,7 +265,7 @@ void withReceived(TDM& dm, const QDate& from, const QDate& to, const Use& use)
         ++countByMethod[m];
     }
     std::vector<TotalLine> totals;
-    Cents all = 0;
+    Total all = 0;
     for (size_t m = 0; m < methods.size(); ++m) {
         totals.push_back({QStringLiteral("By %1, %2:")
                               .arg(Dues::methodName(methods[m]),

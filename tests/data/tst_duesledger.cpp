@@ -22,7 +22,8 @@ QString shown(const std::vector<Dues::YearState>& states)
         years << QStringLiteral("%1 %2%3")
                      .arg(state.year)
                      .arg(Dues::stateName(state.state))
-                     .arg(state.owes() ? QStringLiteral(" %1").arg(state.missing) : QString());
+                     .arg(state.owes() ? QStringLiteral(" %1").arg(qint64(state.missing))
+                                       : QString());
     return years.join(QStringLiteral("; "));
 }
 
@@ -94,6 +95,30 @@ template <typename Call> QString refusal(Call call)
     }
     return QStringLiteral("(not refused)");
 }
+
+// The payments given one at a time: each one's outcome as "recorded" or its refusal, then how
+// many were refused when any was.
+QStringList outcomesOf(TDM& dm, const std::vector<Dues::NewPayment>& payments)
+{
+    QStringList outcomes;
+    size_t given = 0;
+    try {
+        Dues::addPayments(
+            dm,
+            [&]() -> std::optional<Dues::NewPayment> {
+                if (given == payments.size())
+                    return std::nullopt;
+                return payments.at(given++);
+            },
+            [&](const Dues::Outcome& outcome) {
+                outcomes << (outcome.recorded ? QStringLiteral("recorded") : outcome.refusal);
+            });
+    } catch (const Dues::PaymentsRefused& e) {
+        outcomes << QStringLiteral("%1 refused").arg(e.count());
+    }
+    return outcomes;
+}
+
 } // namespace
 
 class DuesTest : public QObject
@@ -115,6 +140,8 @@ private Q_SLOTS:
     void removePaymentIsRecordedInTheHistory();
     void collectWritesEveryMemberOrNone();
     void severalPaymentsAreAllOrNone();
+    void sumsAreExactAtAnySize();
+    void amountsFromBeforeTheLargestAreSummedExactly();
     void archivedMembersPaymentsComeBackWithHer();
     void owedArrearsAndReceiptsLists();
     void memberYearsAreReadOneAtATimeWithTheLastDayPaid();
@@ -160,14 +187,16 @@ void DuesTest::yearStates()
     QFETCH(QString, paid);
     QFETCH(QString, expected);
     const auto parsed = [](const QString& pairs) {
-        std::map<int, Cents> values;
+        std::map<int, Dues::Total> values;
         for (const QString& pair : pairs.split(QLatin1Char(','), Qt::SkipEmptyParts))
             values[pair.section(QLatin1Char('='), 0, 0).toInt()] =
                 pair.section(QLatin1Char('='), 1).toLongLong();
         return values;
     };
-    QCOMPARE(shown(Dues::yearStates(parsed(rates), joined, owesNothing, parsed(paid), 2026)),
-             expected);
+    Dues::Rates rateOf;
+    for (const auto& [year, cents] : parsed(rates))
+        rateOf[year] = Cents(cents);
+    QCOMPARE(shown(Dues::yearStates(rateOf, joined, owesNothing, parsed(paid), 2026)), expected);
 }
 
 void DuesTest::moneyIsReadExactlyOrRefused_data()
@@ -184,6 +213,13 @@ void DuesTest::moneyIsReadExactlyOrRefused_data()
     QTest::newRow("three decimals") << "12.345" << qint64(0) << "more than two decimals";
     QTest::newRow("not money") << "12,34" << qint64(0) << "is not an amount of money";
     QTest::newRow("empty") << "" << qint64(0) << "is not an amount of money";
+    QTest::newRow("leading zeros") << "007.50" << qint64(750) << "";
+    QTest::newRow("many leading zeros") << "0000000000000000000000007.50" << qint64(750) << "";
+    QTest::newRow("the largest") << "$1,000,000.00" << qint64(100000000) << "";
+    QTest::newRow("a cent above the largest")
+        << "1000000.01" << qint64(0) << "is above $1000000.00, the largest the ledger takes";
+    QTest::newRow("far above the largest")
+        << "92233720368547758.08" << qint64(0) << "is above $1000000.00";
 }
 
 void DuesTest::moneyIsReadExactlyOrRefused()
@@ -225,6 +261,20 @@ void DuesTest::badYearsDatesAndMethodsAreRefused_data()
     QTest::newRow("method") << "method"
                             << "card"
                             << "\"card\" is not check, cash or transfer";
+    QTest::newRow("date in the year 1")
+        << "date"
+        << "0001-01-01"
+        << "0001-01-01 is not in a year from 1900 to next year (2027)";
+    QTest::newRow("date in 9999") << "date"
+                                  << "9999-12-31"
+                                  << "9999-12-31 is not in a year from 1900 to next year (2027)";
+    QTest::newRow("date after next year") << "date"
+                                          << "2028-01-01"
+                                          << "2028-01-01 is not in a year from 1900";
+    QTest::newRow("a long value is quoted in part")
+        << "method" << QString(1000, QLatin1Char('x'))
+        << QLatin1Char('"') + QString(40, QLatin1Char('x')) +
+               QStringLiteral("\"\u2026 (1000 characters) is not check");
 }
 
 void DuesTest::badYearsDatesAndMethodsAreRefused()
@@ -407,21 +457,82 @@ void DuesTest::severalPaymentsAreAllOrNone()
     const int ann = f.member(QStringLiteral("Abel"), QStringLiteral("Ann"),
                              QStringLiteral("2020-04-01T00:00:00"));
     Dues::setRate(f.dm, 2026, 2500);
-    try {
-        Dues::addPayments(f.dm, {payment(ann, 2026, 2500), payment(4242, 2026, 100),
-                                 payment(ann, 2027, 100), payment(ann, 2031, 100)});
-        QFAIL("the payments were not refused");
-    } catch (const Dues::PaymentsRefused& e) {
-        QCOMPARE(e.refusals().size(), size_t(2));
-        QCOMPARE(e.refusals().at(0).index, size_t(1));
-        QVERIFY(e.refusals().at(0).reason.contains(QStringLiteral("4242")));
-        QCOMPARE(e.refusals().at(1).index, size_t(3));
-        QVERIFY(e.refusals().at(1).reason.contains(QStringLiteral("2031")));
-    }
+    const QStringList refused =
+        outcomesOf(f.dm, {payment(ann, 2026, 2500), payment(4242, 2026, 100),
+                          payment(ann, 2027, 100), payment(ann, 2031, 100)});
+    QCOMPARE(refused.size(), 5);
+    QCOMPARE(refused.at(0), QStringLiteral("recorded"));
+    QVERIFY2(refused.at(1).contains(QStringLiteral("4242")), qPrintable(refused.at(1)));
+    QCOMPARE(refused.at(2), QStringLiteral("recorded"));
+    QVERIFY2(refused.at(3).contains(QStringLiteral("2031")), qPrintable(refused.at(3)));
+    QCOMPARE(refused.at(4), QStringLiteral("2 refused"));
     QCOMPARE(f.payments(), 0);
-    QCOMPARE(Dues::addPayments(f.dm, {payment(ann, 2026, 2500), payment(ann, 2027, 100)}).size(),
-             size_t(2));
+    QCOMPARE(outcomesOf(f.dm, {payment(ann, 2026, 2500), payment(ann, 2027, 100)}),
+             (QStringList{"recorded", "recorded"}));
     QCOMPARE(f.payments(), 2);
+}
+
+void DuesTest::sumsAreExactAtAnySize()
+{
+    // The largest payment for ten years of a million members.
+    QCOMPARE(Dues::formatAmount(Dues::Total(Dues::LargestAmount) * 1'000'000 * 10),
+             QStringLiteral("10000000000000.00"));
+    // Amounts far above the largest, as a register written before it may hold.
+    const Dues::Total stored = std::numeric_limits<Cents>::max();
+    QCOMPARE(Dues::formatAmount(stored * 4 + 1), QStringLiteral("368934881474191032.29"));
+    QCOMPARE(Dues::formatAmount(-stored * 4), QStringLiteral("-368934881474191032.28"));
+    QCOMPARE(Dues::formatAmount(5), QStringLiteral("0.05"));
+    const std::vector<Dues::YearState> states = Dues::yearStates(
+        {{2025, std::numeric_limits<Cents>::max()}}, 0, false, {{2025, stored * 3}}, 2027);
+    QCOMPARE(states.size(), size_t(3));
+    QCOMPARE(states.at(0).ahead, stored * 2);
+    QCOMPARE(states.at(1).carried, stored * 2);
+    QCOMPARE(states.at(2).state, Dues::State::Paid);
+    QCOMPARE(states.at(2).ahead, Dues::Total(0));
+}
+
+void DuesTest::amountsFromBeforeTheLargestAreSummedExactly()
+{
+    Fixture f;
+    const int ann = f.member(QStringLiteral("Abel"), QStringLiteral("Ann"),
+                             QStringLiteral("2020-04-01T00:00:00"));
+    const int ben = f.member(QStringLiteral("Baker"), QStringLiteral("Ben"),
+                             QStringLiteral("2020-04-01T00:00:00"));
+    const Cents stored = std::numeric_limits<Cents>::max();
+    f.reg.insert(QStringLiteral("DuesRates"),
+                 {{QStringLiteral("DuesYear"), 2025}, {QStringLiteral("AmountCents"), stored}});
+    for (int i = 0; i < 2; ++i)
+        f.reg.insert(QStringLiteral("DuesPayments"),
+                     {{QStringLiteral("MemberID"), ann},
+                      {QStringLiteral("DuesYear"), 2025},
+                      {QStringLiteral("AmountCents"), stored},
+                      {QStringLiteral("PaidOn"), QStringLiteral("2025-03-01T00:00:00")},
+                      {QStringLiteral("Method"), QStringLiteral("check")}});
+
+    const std::vector<Dues::YearState> years = Dues::yearsOf(f.dm, ann);
+    QCOMPARE(years.size(), size_t(3));
+    QCOMPARE(years.at(0).paid, Dues::Total(stored) * 2);
+    QCOMPARE(years.at(1).state, Dues::State::Paid);
+    QCOMPARE(years.at(2).missing, Dues::Total(stored));
+    Dues::ArrearsReader arrears(f.dm, 2027);
+    QCOMPARE(arrears.next()->owed, Dues::Total(stored));
+    const std::optional<Dues::MemberDues> bens = arrears.next();
+    QCOMPARE(bens->memberId, ben);
+    QCOMPARE(Dues::formatAmount(bens->owed), QStringLiteral("276701161105643274.21"));
+
+    // What the ledger writes stays at or below the largest.
+    QVERIFY(refusal([&] {
+                Dues::setRate(f.dm, 2026, Dues::LargestAmount + 1);
+            }).contains(QStringLiteral("The rate $1000000.01 is above $1000000.00")));
+    QVERIFY(refusal([&] {
+                Dues::addPayment(f.dm, payment(ben, 2026, Dues::LargestAmount + 1));
+            }).contains(QStringLiteral("is above $1000000.00")));
+    QVERIFY(refusal([&] {
+                Dues::addPayment(f.dm, payment(ben, 2026));
+            }).contains(QStringLiteral("The amount $92233720368547758.07 is above")));
+    QCOMPARE(f.payments(), 2);
+    Dues::setRate(f.dm, 2026, Dues::LargestAmount);
+    QCOMPARE(Dues::addPayment(f.dm, payment(ben, 2026)).amount, Dues::LargestAmount);
 }
 
 void DuesTest::archivedMembersPaymentsComeBackWithHer()
@@ -467,7 +578,8 @@ void DuesTest::owedArrearsAndReceiptsLists()
 
     QStringList owing;
     for (const Dues::MemberDues& dues : Dues::owedIn(f.dm, 2026))
-        owing << QStringLiteral("%1 %2 %3").arg(dues.lastName, dues.firstName).arg(dues.owed);
+        owing
+            << QStringLiteral("%1 %2 %3").arg(dues.lastName, dues.firstName).arg(qint64(dues.owed));
     QCOMPARE(owing, (QStringList{"abbot Amy 2500", "Abbot Ben 2500", "Zorn Zed 1500"}));
 
     const auto arrearsUpTo = [&](int year) {
@@ -479,7 +591,7 @@ void DuesTest::owedArrearsAndReceiptsLists()
                 years << QString::number(owed.year);
             arrears << QStringLiteral("%1 %2 %3 %4")
                            .arg(dues->company, dues->lastName, years.join(QLatin1Char('+')))
-                           .arg(dues->owed);
+                           .arg(qint64(dues->owed));
         }
         return arrears;
     };

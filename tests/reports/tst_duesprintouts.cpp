@@ -11,6 +11,7 @@
 #include "ReportCommand.h"
 #include "uDataModule.h"
 
+#include <limits>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -205,6 +206,7 @@ private Q_SLOTS:
     void arrearsRunOverPages();
     void receivedByDateWithTotalsPerMethod();
     void receivedPdfShowsTheTotals();
+    void totalsAreExactAtAnySize();
     void previewShowsWhatIsPreparedAndLedgerProblems();
     void reportCommandWritesTheDuesPrintouts();
     void reportCommandRefusals_data();
@@ -365,6 +367,49 @@ void DuesPrintoutsTest::receivedPdfShowsTheTotals()
                           "01/02/2025 Dunn, Bo 2025 transfer 30.00", "By check, 0 payments: 0.00",
                           "By cash, 0 payments: 0.00", "By transfer, 2 payments: 55.00",
                           "Received, 2 payments: 55.00", "12/14/2025 Page 1"}));
+}
+
+// Payments at the largest the ledger takes, and amounts far above it that a register written
+// before it may hold: every total exact.
+void DuesPrintoutsTest::totalsAreExactAtAnySize()
+{
+    OpenRegister open;
+    const qint64 stored = std::numeric_limits<qint64>::max();
+    open.reg.insert(QStringLiteral("DuesRates"),
+                    {{QStringLiteral("DuesYear"), 2026}, {QStringLiteral("AmountCents"), stored}});
+    const QVariantMap ladder{{QStringLiteral("Company"), QStringLiteral("Ladder")},
+                             {QStringLiteral("JoinKiv"), QStringLiteral("2026-01-01T00:00:00")}};
+    const int fay = open.reg.addMember(QStringLiteral("Fay"), QStringLiteral("Di"), ladder);
+    const int gray = open.reg.addMember(QStringLiteral("Gray"), QStringLiteral("Ed"), ladder);
+    open.reg.addMember(QStringLiteral("Hale"), QStringLiteral("Jo"), ladder);
+    for (int i = 0; i < 2; ++i)
+        open.reg.insert(QStringLiteral("DuesPayments"),
+                        {{QStringLiteral("MemberID"), fay},
+                         {QStringLiteral("DuesYear"), 2026},
+                         {QStringLiteral("AmountCents"), stored},
+                         {QStringLiteral("PaidOn"), QStringLiteral("2025-11-10T00:00:00")},
+                         {QStringLiteral("Method"), QStringLiteral("check")}});
+    Dues::NewPayment largest;
+    largest.memberId = gray;
+    largest.year = 2026;
+    largest.amount = Dues::LargestAmount;
+    largest.paidOn = QDate(2025, 11, 11);
+    largest.method = Dues::Method::Cash;
+    Dues::addPayment(open.dm, largest);
+
+    const PreparedPage owed = prepareDuesPrintout(open.dm, arrears(2026)).pages.front();
+    QCOMPARE(pagetext::textsOf(owed, QStringLiteral("owed")),
+             (QStringList{"92233720367547758.07", "92233720368547758.07"}));
+    QCOMPARE(pagetext::textsOf(owed, QStringLiteral("company total")),
+             QStringList{QStringLiteral("184467440736095516.14")});
+    QCOMPARE(pagetext::textsOf(owed, QStringLiteral("total")),
+             QStringList{QStringLiteral("184467440736095516.14")});
+
+    const PreparedPage paid =
+        prepareDuesPrintout(open.dm, received(QDate(2025, 11, 1), QDate(2025, 11, 30)))
+            .pages.front();
+    QCOMPARE(pagetext::textsOf(paid, QStringLiteral("total")),
+             (QStringList{"184467440737095516.14", "1000000.00", "0.00", "184467440738095516.14"}));
 }
 
 void DuesPrintoutsTest::previewShowsWhatIsPreparedAndLedgerProblems()

@@ -6,6 +6,7 @@
 #include "DatabaseError.h"
 #include "Schema.h"
 
+#include <limits>
 #include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
@@ -72,6 +73,10 @@ private Q_SLOTS:
     void badInputIsRefusedNamingTheValue();
     void importIsAllOrNothing();
     void importHeaderMustNameTheColumns();
+    void importReadsRowsAsTheFileHasThem_data();
+    void importReadsRowsAsTheFileHasThem();
+    void listIsNeutralisedUnlessRaw();
+    void listTotalsAreExact();
     void statusesThatOweNothingAreChanged();
     void exportAndHistoryCoverTheLedger();
     void upgradeFromVersionOneKeepsEveryRow();
@@ -142,6 +147,11 @@ void AdminDuesTest::badInputIsRefusedNamingTheValue_data()
     QTest::newRow("unknown method")
         << QStringList{"pay", "MEMBER", "2025", "5", "--method", "card"} << "\"card\"";
     QTest::newRow("rate not money") << QStringList{"rate", "2025", "abc"} << "\"abc\"";
+    QTest::newRow("payment above the largest")
+        << QStringList{"pay", "MEMBER", "2025", "1000000.01"}
+        << "\"1000000.01\" is above $1000000.00, the largest the ledger takes";
+    QTest::newRow("rate above the largest")
+        << QStringList{"rate", "2025", "2,000,000"} << "\"2,000,000\" is above $1000000.00";
 }
 
 void AdminDuesTest::badInputIsRefusedNamingTheValue()
@@ -209,6 +219,148 @@ void AdminDuesTest::importHeaderMustNameTheColumns()
     QVERIFY2(refused.err.contains(QStringLiteral("must name year, amount and date")),
              qPrintable(refused.err));
     QCOMPARE(f.count(QStringLiteral("DuesPayments")), 0);
+}
+
+void AdminDuesTest::importReadsRowsAsTheFileHasThem_data()
+{
+    // The rows after the header "member,year,amount,date,note"; MEMBER stands for a member's
+    // identifier.
+    QTest::addColumn<QByteArray>("rows");
+    QTest::addColumn<qint64>("cents"); // what was written; 0: nothing, the import refused
+    QTest::addColumn<QString>("said"); // in what was printed
+    QTest::addColumn<QString>("unsaid");
+    const QByteArray good = "MEMBER,2025,20,2025-03-01,\r\n";
+    const QByteArray emoji = "\xF0\x9F\x98\x80";
+    QTest::newRow("a quoted line break counts as a line")
+        << QByteArray("MEMBER,2025,20,2025-03-01,\"two\nlines\"\r\nMEMBER,2025,x,2025-03-01,\r\n")
+        << qint64(0) << "line 4: The amount \"x\""
+        << "line 3";
+    QTest::newRow("an emoji is one character")
+        << "MEMBER,2025,20,2025-03-01," + emoji.repeated(255) + "\r\n"
+        << qint64(2000) << "Imported 1 payments"
+        << "";
+    QTest::newRow("a note of more characters")
+        << "MEMBER,2025,20,2025-03-01," + emoji.repeated(256) + "\r\n"
+        << qint64(0)
+        << "line 2: The note \"" + QString::fromUtf8(emoji).repeated(40) +
+               "\"\u2026 (256 characters) is longer than 255 characters"
+        << "";
+    QTest::newRow("a NUL is refused, not cut")
+        << good + QByteArray("MEMBER,2025,20,2025-03-01,a\0b\r\n", 33) << qint64(0)
+        << "line 3: The row holds a NUL character"
+        << "line 2";
+    QTest::newRow("a date in the year 1")
+        << QByteArray("MEMBER,2025,20,0001-01-01,\r\n") << qint64(0)
+        << "line 2: The date 0001-01-01 is not in a year from 1900 to next year (2027)"
+        << "";
+    QTest::newRow("a date in 9999") << QByteArray("MEMBER,2025,20,9999-12-31,\r\n") << qint64(0)
+                                    << "line 2: The date 9999-12-31 is not in a year"
+                                    << "";
+    QTest::newRow("the year 1") << QByteArray("MEMBER,1,20,2025-03-01,\r\n") << qint64(0)
+                                << "line 2: The year 1 is before 1900"
+                                << "";
+    QTest::newRow("leading zeros")
+        << QByteArray("MEMBER,2025,007.50,2025-03-01,\r\n") << qint64(750) << "Imported 1 payments"
+        << "";
+    QTest::newRow("many leading zeros")
+        << QByteArray("MEMBER,2025,0000000000000000000000007.50,2025-03-01,\r\n") << qint64(750)
+        << "Imported 1 payments"
+        << "";
+    QTest::newRow("above the largest")
+        << QByteArray("MEMBER,2025,1000000.01,2025-03-01,\r\n") << qint64(0)
+        << "line 2: The amount \"1000000.01\" is above $1000000.00"
+        << "";
+    QTest::newRow("a long value is quoted in part")
+        << "MEMBER,2025," + QByteArray(1000, 'x') + ",2025-03-01,\r\n"
+        << qint64(0)
+        << "line 2: The amount \"" + QString(40, QLatin1Char('x')) +
+               "\"\u2026 (1000 characters) is not an amount of money"
+        << "";
+    QTest::newRow("a row longer than any")
+        << good + "MEMBER,2025,20,2025-03-01," + QByteArray(5000, 'n') + "\r\n"
+        << qint64(0) << "line 3: The row is longer than 4096 characters"
+        << "";
+    QTest::newRow("the first 20 refused rows are named, then counted")
+        << good + QByteArray("MEMBER,2025,x,2025-03-01,\r\n").repeated(25) + good << qint64(0)
+        << "kivaro-admin: Nothing was imported; 25 rows were refused: line 3: The amount \"x\" "
+           "is not an amount of money; line 4"
+        << "line 23";
+    QTest::newRow("how many more were refused")
+        << good + QByteArray("MEMBER,2025,x,2025-03-01,\r\n").repeated(25) << qint64(0)
+        << "line 22: The amount \"x\" is not an amount of money; and 5 more rows were refused\n"
+        << "";
+}
+
+void AdminDuesTest::importReadsRowsAsTheFileHasThem()
+{
+    QFETCH(QByteArray, rows);
+    QFETCH(qint64, cents);
+    QFETCH(QString, said);
+    QFETCH(QString, unsaid);
+    Fixture f;
+    f.run({QStringLiteral("rate"), QStringLiteral("2025"), QStringLiteral("20")});
+    const QTemporaryDir dir;
+    const QString file = dir.filePath(QStringLiteral("payments.csv"));
+    writeFile(file,
+              "member,year,amount,date,note\r\n" + rows.replace("MEMBER", f.id(f.ann).toUtf8()));
+    const AdminRun run = f.run({QStringLiteral("import"), file});
+    const QString printed = run.out + run.err;
+    QCOMPARE(run.code, cents ? 0 : 1);
+    QVERIFY2(printed.contains(said), qPrintable(printed));
+    QVERIFY2(unsaid.isEmpty() || !printed.contains(unsaid), qPrintable(printed));
+    for (const QString& part : printed.split(QStringLiteral("; ")))
+        QVERIFY2(part.size() < 200, qPrintable(part.left(400)));
+    QCOMPARE(f.reg.scalar(QStringLiteral("select coalesce(sum(AmountCents), 0) from DuesPayments"))
+                 .toLongLong(),
+             cents);
+}
+
+void AdminDuesTest::listIsNeutralisedUnlessRaw()
+{
+    Fixture f;
+    const int eve =
+        f.reg.addMember(QStringLiteral("=SUM(A1:A2)"), QStringLiteral("-x"),
+                        {{QStringLiteral("JoinKiv"), QStringLiteral("2025-02-01T00:00:00")},
+                         {QStringLiteral("Company"), QStringLiteral("@c,d")}});
+    f.run({QStringLiteral("rate"), QStringLiteral("2027"), QStringLiteral("20")});
+    const QString listed = f.run({QStringLiteral("list"), QStringLiteral("--owed")}).out;
+    QVERIFY2(listed.contains(f.id(eve) +
+                             QStringLiteral(",'=SUM(A1:A2),'-x,\"'@c,d\",2027,owed,20.00,0.00,0.00,"
+                                            "20.00\r\n")),
+             qPrintable(listed));
+    QVERIFY2(listed.contains(f.id(f.ann) + QStringLiteral(",Abel,Ann,Engine,2027,owed")),
+             qPrintable(listed));
+    const QString raw =
+        f.run({QStringLiteral("list"), QStringLiteral("--owed"), QStringLiteral("--raw")}).out;
+    QVERIFY2(raw.contains(f.id(eve) + QStringLiteral(",=SUM(A1:A2),-x,\"@c,d\",2027,owed")),
+             qPrintable(raw));
+}
+
+void AdminDuesTest::listTotalsAreExact()
+{
+    Fixture f;
+    QCOMPARE(
+        f.run({QStringLiteral("rate"), QStringLiteral("2026"), QStringLiteral("1,000,000")}).code,
+        0);
+    QCOMPARE(f.run({QStringLiteral("pay"), f.id(f.ann), QStringLiteral("2026"),
+                    QStringLiteral("$1,000,000.00")})
+                 .code,
+             0);
+    // Amounts far above the largest, as a register written before it may hold.
+    for (int i = 0; i < 2; ++i)
+        f.reg.insert(QStringLiteral("DuesPayments"),
+                     {{QStringLiteral("MemberID"), f.ann},
+                      {QStringLiteral("DuesYear"), 2027},
+                      {QStringLiteral("AmountCents"), std::numeric_limits<qint64>::max()},
+                      {QStringLiteral("PaidOn"), QStringLiteral("2026-03-01T00:00:00")},
+                      {QStringLiteral("Method"), QStringLiteral("check")}});
+    const AdminRun list = f.run({QStringLiteral("list")});
+    QCOMPARE(list.code, 0);
+    for (const QString& row :
+         {QStringLiteral(",Abel,Ann,Engine,2026,paid,1000000.00,1000000.00,0.00,0.00\r\n"),
+          QStringLiteral(",Abel,Ann,Engine,2027,paid,1000000.00,184467440737095516.14,0.00,"
+                         "0.00\r\n")})
+        QVERIFY2(list.out.contains(f.id(f.ann) + row), qPrintable(list.out));
 }
 
 void AdminDuesTest::statusesThatOweNothingAreChanged()
@@ -289,9 +441,10 @@ void AdminDuesTest::upgradeFromVersionOneKeepsEveryRow()
 
     const AdminRun upgrade = runAdminWith({QStringLiteral("upgrade")});
     QCOMPARE(upgrade.code, 0);
-    QVERIFY2(upgrade.out.contains(QStringLiteral("from version 1 to version 2")),
+    QVERIFY2(upgrade.out.contains(
+                 QStringLiteral("from version 1 to version %1").arg(Schema::CurrentVersion)),
              qPrintable(upgrade.out));
-    QCOMPARE(reg.schemaVersion(), 2);
+    QCOMPARE(reg.schemaVersion(), Schema::CurrentVersion);
     QCOMPARE(registerContents(reg.databasePath()), before);
     QCOMPARE(tableContents(reg.databasePath(), historyTable()), history);
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from DuesFreeStatuses")).toInt(), 2);

@@ -197,6 +197,18 @@ QList<QVariantMap> TestRegister::rows(const QString& sql) const
     return result;
 }
 
+namespace {
+QString keyColumnOf(const QString& table)
+{
+    if (table.compare(QStringLiteral("History"), Qt::CaseInsensitive) == 0)
+        return QStringLiteral("HistoryID");
+    for (const Schema::Column& column : Schema::table(table).columns)
+        if (column.kind == Schema::Kind::Identifier)
+            return column.name;
+    qFatal("fixture: the table %s has no key", qPrintable(table));
+}
+} // namespace
+
 int TestRegister::insert(const QString& table, const QVariantMap& columns) const
 {
     QStringList names;
@@ -206,11 +218,13 @@ int TestRegister::insert(const QString& table, const QVariantMap& columns) const
         names << SqlDialect::identifier(it.key(), driver);
         markers << QLatin1Char(':') + it.key();
     }
-    QSqlQuery query = run(m_connectionName,
-                          QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
-                              .arg(SqlDialect::identifier(table, driver),
-                                   names.join(QLatin1Char(',')), markers.join(QLatin1Char(','))),
-                          columns);
+    QString sql = QStringLiteral("INSERT INTO %1 (%2) VALUES (%3)")
+                      .arg(SqlDialect::identifier(table, driver), names.join(QLatin1Char(',')),
+                           markers.join(QLatin1Char(',')));
+    // A server's lastval() is whichever sequence moved last, the register's change counter too.
+    if (onServer())
+        sql += QStringLiteral(" RETURNING ") + keyColumnOf(table).toLower();
+    QSqlQuery query = run(m_connectionName, sql, columns);
     if (query.isSelect() && query.next())
         return query.value(0).toInt();
     return query.lastInsertId().toInt();

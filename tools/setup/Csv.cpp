@@ -3,6 +3,7 @@
 #include "CommandError.h"
 
 #include <algorithm>
+#include <QBuffer>
 
 namespace {
 constexpr QChar quote = QLatin1Char('"');
@@ -10,107 +11,170 @@ constexpr QChar comma = QLatin1Char(',');
 constexpr QChar lineFeed = QLatin1Char('\n');
 constexpr QChar carriageReturn = QLatin1Char('\r');
 constexpr QChar byteOrderMark = QChar(0xFEFF);
+constexpr QChar nul = QChar(0);
+// The bytes read from the device at a time.
+constexpr qsizetype pieceSize = 64 * 1024;
 
-class Parser
+// Whether UTF-8 ends inside a character, which a stream decoder keeps waiting for.
+bool endsInsideCharacter(const QByteArray& tail)
 {
-public:
-    explicit Parser(const QString& text) : m_text(text) {}
-
-    QVector<Csv::Record> run()
-    {
-        qsizetype i = m_text.startsWith(byteOrderMark) ? 1 : 0;
-        for (; i < m_text.size(); ++i)
-            i = m_inQuotes ? readQuoted(i) : readPlain(i);
-        if (m_inQuotes)
-            fail(QStringLiteral("a quoted field starting on line %1 never ends").arg(m_quoteLine));
-        if (!m_atRecordStart)
-            endRecord();
-        return m_records;
+    for (qsizetype back = 1; back <= tail.size(); ++back) {
+        const auto c = uchar(tail.at(tail.size() - back));
+        if ((c & 0xC0) == 0x80)
+            continue;
+        const qsizetype length = c >= 0xF0 ? 4 : c >= 0xE0 ? 3 : c >= 0xC0 ? 2 : 1;
+        return length > back;
     }
+    return false;
+}
 
-private:
-    qsizetype readQuoted(qsizetype i)
-    {
-        const QChar c = m_text.at(i);
-        if (c == quote && next(i) == quote) {
-            m_field.text += quote;
-            return i + 1;
-        }
-        if (c == quote) {
-            m_inQuotes = false;
-            m_afterQuote = true;
-            return i;
-        }
-        if (c == lineFeed)
-            ++m_line;
-        m_field.text += c;
-        return i;
+bool looksLikeFormula(std::string_view text)
+{
+    return !text.empty() &&
+           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
+}
+} // namespace
+
+Csv::Reader::Reader(QIODevice& device, qsizetype longestRow)
+    : m_device(device), m_longestRow(longestRow)
+{
+}
+
+std::optional<Csv::Row> Csv::Reader::next()
+{
+    if (!m_started) {
+        m_started = true;
+        if (atHand() && m_text.at(m_at) == byteOrderMark)
+            ++m_at;
     }
-
-    qsizetype readPlain(qsizetype i)
-    {
-        const QChar c = m_text.at(i);
-        m_atRecordStart = false;
+    if (!atHand())
+        return std::nullopt;
+    Row row;
+    row.line = m_lineBreaks + 1;
+    m_kept = 0;
+    Field field;
+    bool afterQuote = false;
+    const auto endField = [&] {
+        if (room(row))
+            row.fields << field;
+        field = {};
+        afterQuote = false;
+    };
+    while (atHand()) {
+        const QChar c = take();
         if (c == comma) {
             endField();
-        } else if (c == carriageReturn && next(i) == lineFeed) {
-            endRecord();
-            ++m_line;
-            return i + 1;
-        } else if (c == lineFeed) {
-            endRecord();
-            ++m_line;
-        } else if (m_afterQuote) {
-            fail(QStringLiteral("text after the closing quote on line %1").arg(m_line));
-        } else if (c == quote && m_field.text.isEmpty()) {
-            m_inQuotes = true;
-            m_field.quoted = true;
-            m_quoteLine = m_line;
+        } else if (c == lineFeed || (c == carriageReturn && nextIs(lineFeed))) {
+            if (c == carriageReturn)
+                take();
+            ++m_lineBreaks;
+            break;
+        } else if (afterQuote) {
+            fail(QStringLiteral("text after the closing quote on line %1").arg(m_lineBreaks + 1));
+        } else if (c == quote && field.text.isEmpty()) {
+            field.quoted = true;
+            readQuoted(row, field);
+            afterQuote = true;
         } else if (c == quote) {
-            fail(QStringLiteral("a quote inside an unquoted field on line %1").arg(m_line));
+            fail(QStringLiteral("a quote inside an unquoted field on line %1")
+                     .arg(m_lineBreaks + 1));
         } else {
-            m_field.text += c;
+            keep(row, field, c);
         }
-        return i;
     }
+    endField();
+    return row;
+}
 
-    QChar next(qsizetype i) const { return i + 1 < m_text.size() ? m_text.at(i + 1) : QChar(); }
-
-    void endField()
-    {
-        m_record << m_field;
-        m_field = {};
-        m_afterQuote = false;
+void Csv::Reader::readQuoted(Row& row, Field& field)
+{
+    const qint64 firstLine = m_lineBreaks + 1;
+    for (;;) {
+        if (!atHand())
+            fail(QStringLiteral("a quoted field starting on line %1 never ends").arg(firstLine));
+        const QChar c = take();
+        if (c == quote && !nextIs(quote))
+            return;
+        if (c == quote)
+            take();
+        else if (c == lineFeed)
+            ++m_lineBreaks;
+        keep(row, field, c);
     }
+}
 
-    void endRecord()
-    {
-        endField();
-        m_records << m_record;
-        m_record.clear();
-        m_atRecordStart = true;
+// A NUL is never kept: a database would cut the text there.
+void Csv::Reader::keep(Row& row, Field& field, QChar c)
+{
+    if (c == nul && row.problem.isEmpty())
+        row.problem = QStringLiteral("holds a NUL character");
+    if (room(row) && c != nul)
+        field.text += c;
+}
+
+// Counts one more character (or field) of the row; false once it holds more than it may.
+bool Csv::Reader::room(Row& row)
+{
+    if (m_longestRow == 0 || ++m_kept <= m_longestRow)
+        return true;
+    if (row.problem.isEmpty())
+        row.problem = QStringLiteral("is longer than %1 characters").arg(m_longestRow);
+    return false;
+}
+
+// Whether a character is left, reading the next piece when none is.
+bool Csv::Reader::atHand()
+{
+    while (m_at >= m_text.size()) {
+        m_bytes.resize(pieceSize);
+        const qint64 read = m_device.read(m_bytes.data(), pieceSize);
+        if (read < 0)
+            throw CommandError(
+                QStringLiteral("Cannot read the CSV file: %1").arg(m_device.errorString()));
+        m_at = 0;
+        if (read == 0) {
+            // A character cut off at the end is replaced, as a whole read would have it.
+            const bool cutOff = !m_ended && endsInsideCharacter(m_tail);
+            m_ended = true;
+            m_text = cutOff ? QString(QChar::ReplacementCharacter) : QString();
+            return cutOff;
+        }
+        m_tail = m_tail.append(m_bytes.constData(), read).right(3);
+        m_text = m_decoder(QByteArrayView(m_bytes.constData(), read));
     }
+    return true;
+}
 
-    [[noreturn]] static void fail(const QString& what)
-    {
-        throw CommandError(QStringLiteral("Malformed CSV: %1").arg(what));
-    }
+QChar Csv::Reader::take()
+{
+    return m_text.at(m_at++);
+}
 
-    const QString& m_text;
-    QVector<Csv::Record> m_records;
-    Csv::Record m_record;
-    Csv::Field m_field;
-    bool m_inQuotes = false;
-    bool m_afterQuote = false;
-    bool m_atRecordStart = true;
-    int m_line = 1;
-    int m_quoteLine = 1;
-};
-} // namespace
+bool Csv::Reader::nextIs(QChar c)
+{
+    return atHand() && m_text.at(m_at) == c;
+}
+
+void Csv::Reader::fail(const QString& what) const
+{
+    throw CommandError(QStringLiteral("Malformed CSV: %1").arg(what));
+}
 
 QVector<Csv::Record> Csv::parse(const QString& text)
 {
-    return Parser(text).run();
+    QByteArray bytes = text.toUtf8();
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::ReadOnly);
+    Reader reader(buffer);
+    QVector<Record> records;
+    while (std::optional<Row> row = reader.next()) {
+        if (!row->problem.isEmpty())
+            throw CommandError(QStringLiteral("Malformed CSV: the row on line %1 %2")
+                                   .arg(row->line)
+                                   .arg(row->problem));
+        records << std::move(row->fields);
+    }
+    return records;
 }
 
 QString Csv::field(const QString& text, bool quoted)
@@ -141,6 +205,15 @@ void Csv::appendField(std::string& out, std::string_view utf8, bool quoted)
         from = at + 1;
     }
     out += '"';
+}
+
+void Csv::appendText(std::string& out, std::string_view utf8, bool quote, CsvValues values)
+{
+    if (values == CsvValues::Neutralised && looksLikeFormula(utf8)) {
+        appendField(out, '\'' + std::string(utf8), quote);
+        return;
+    }
+    appendField(out, utf8, quote);
 }
 
 QString Csv::recordEnd()

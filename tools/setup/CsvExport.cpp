@@ -50,12 +50,6 @@ QByteArray qtText(sqlite3_stmt* row, int column)
     }
 }
 
-bool looksLikeFormula(std::string_view text)
-{
-    return !text.empty() &&
-           std::string_view("=+-@\t\r").find(text.front()) != std::string_view::npos;
-}
-
 bool isTextKind(Schema::Kind kind)
 {
     return kind == Schema::Kind::Text || kind == Schema::Kind::DateTime;
@@ -63,11 +57,10 @@ bool isTextKind(Schema::Kind kind)
 
 void appendValue(std::string& out, std::string_view text, bool isText, CsvValues values)
 {
-    if (isText && values == CsvValues::Neutralised && looksLikeFormula(text)) {
-        Csv::appendField(out, '\'' + std::string(text), true);
-        return;
-    }
-    Csv::appendField(out, text, isText);
+    if (isText)
+        Csv::appendText(out, text, true, values);
+    else
+        Csv::appendField(out, text, false);
 }
 
 // Integers and texts, nearly every value, go from SQLite's bytes straight into the file.

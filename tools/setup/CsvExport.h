@@ -1,5 +1,6 @@
 #pragma once
 
+#include "Csv.h"
 #include "Schema.h"
 #include "uDataModule.h"
 
@@ -7,20 +8,13 @@
 #include <QVector>
 #include <string>
 
-enum class CsvValues
-{
-    Neutralised, // a text a spreadsheet would run as a formula gets a leading apostrophe
-    Raw          // every value exactly as stored
-};
-
 // The change history's columns as the CSV files give them: Before and After hold values of any
 // column and are written as texts.
 const Schema::Table& historyTable();
 
 class RowReader;
 // The current row as a CSV record in UTF-8, appended to out; columns gives each column's kind.
-// A text that begins with =, +, -, @, a tab or a carriage return, which a spreadsheet would take
-// for a formula, gets an apostrophe before it unless values are Raw (as OWASP advises).
+// Texts are always quoted, and neutralised as Csv::appendText does unless values are Raw.
 void appendCsvRecord(std::string& out, const RowReader& row, const Schema::Table& columns,
                      CsvValues values);
 // A header record of the names.

@@ -7,10 +7,23 @@
 #include "uDataModule.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
+#include <QLocale>
 #include <QTextStream>
+#ifdef Q_OS_WIN
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
 
 namespace {
+// The characters a row of an import file may hold: far more than its columns take, and little
+// memory, whatever the file.
+constexpr qsizetype LongestImportRow = 4096;
+// The refused rows, and the notices, named one by one; those after them are counted.
+constexpr qint64 RowsNamed = 20;
+
 // The register the settings name, open for the ledger's reads and writes.
 class Ledger
 {
@@ -32,12 +45,12 @@ int memberIdOf(const QString& text)
     bool ok = false;
     const int id = text.trimmed().toInt(&ok);
     if (!ok || id < 1)
-        throw Dues::DuesError(
-            QStringLiteral("The member identifier \"%1\" is not a member's number").arg(text));
+        throw Dues::DuesError(QStringLiteral("The member identifier %1 is not a member's number")
+                                  .arg(Dues::quoted(text)));
     return id;
 }
 
-QString money(Dues::Cents amount)
+QString money(Dues::Total amount)
 {
     return QLatin1Char('$') + Dues::formatAmount(amount);
 }
@@ -126,17 +139,17 @@ ImportColumns columnsOf(const Csv::Record& header)
         for (const auto& [column, accepted] : names)
             if (accepted.contains(key)) {
                 if (columns.*column != -1)
-                    throw CommandError(QStringLiteral("The header names the column \"%1\" twice; "
+                    throw CommandError(QStringLiteral("The header names the column %1 twice; "
                                                       "nothing was imported")
-                                           .arg(header.at(i).text));
+                                           .arg(Dues::quoted(header.at(i).text)));
                 columns.*column = i;
                 known = true;
             }
         if (!known)
-            throw CommandError(QStringLiteral("The header's column \"%1\" is none the import "
+            throw CommandError(QStringLiteral("The header's column %1 is none the import "
                                               "knows (member, member #, year, amount, date, "
                                               "method, check, note); nothing was imported")
-                                   .arg(header.at(i).text));
+                                   .arg(Dues::quoted(header.at(i).text)));
     }
     if ((columns.member == -1) == (columns.memberNumber == -1))
         throw CommandError(QStringLiteral("The header must name either member (the identifier) "
@@ -168,13 +181,12 @@ Dues::NewPayment paymentOf(TDM& dm, const ImportColumns& columns, const Csv::Rec
     return payment;
 }
 
-QString fileText(const QString& path)
+QFile& openedFile(QFile& file)
 {
-    QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         throw CommandError(QStringLiteral("Cannot read %1: %2")
-                               .arg(QDir::toNativeSeparators(path), file.errorString()));
-    return QString::fromUtf8(file.readAll());
+                               .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+    return file;
 }
 
 bool isBlank(const Csv::Record& record)
@@ -182,56 +194,185 @@ bool isBlank(const Csv::Record& record)
     return record.size() == 1 && record.first().text.trimmed().isEmpty() && !record.first().quoted;
 }
 
-// Every row is read and checked before anything is written; then all are written in one
-// transaction, which checks each row once more against what the rows before it wrote.
-int runImport(const CommandLine& line, QTextStream& out, QTextStream&)
+bool isTerminal(const QTextStream& stream)
 {
-    const QString path = line.argument(0);
-    const QVector<Csv::Record> records = Csv::parse(fileText(path));
-    if (records.isEmpty())
-        throw CommandError(
-            QStringLiteral("%1 holds no header row").arg(QDir::toNativeSeparators(path)));
-    const ImportColumns columns = columnsOf(records.first());
-    Ledger ledger;
-    std::vector<Dues::NewPayment> payments;
-    std::vector<int> lines;
-    QStringList refused;
-    for (int i = 1; i < records.size(); ++i) {
-        if (isBlank(records.at(i)))
-            continue;
-        try {
-            payments.push_back(paymentOf(ledger.dm(), columns, records.at(i)));
-            lines.push_back(i + 1);
-        } catch (const Dues::DuesError& e) {
-            refused << QStringLiteral("line %1: %2").arg(i + 1).arg(e.message());
-        }
-    }
-    if (refused.isEmpty()) {
-        try {
-            const std::vector<Dues::Recorded> recorded = Dues::addPayments(ledger.dm(), payments);
-            for (size_t i = 0; i < recorded.size(); ++i)
-                if (!recorded.at(i).notice.isEmpty())
-                    out << "line " << lines.at(i) << ": " << recorded.at(i).notice << ".\n";
-            out << "Imported " << recorded.size() << " payments from "
-                << QDir::toNativeSeparators(path) << ".\n";
-            return 0;
-        } catch (const Dues::PaymentsRefused& e) {
-            for (const Dues::PaymentsRefused::Refusal& refusal : e.refusals())
-                refused << QStringLiteral("line %1: %2")
-                               .arg(lines.at(refusal.index))
-                               .arg(refusal.reason);
-        }
-    }
-    throw CommandError(QStringLiteral("Nothing was imported; refused: %1")
-                           .arg(refused.join(QStringLiteral("; "))));
+    const auto* file = qobject_cast<const QFile*>(stream.device());
+#ifdef Q_OS_WIN
+    return file && _isatty(file->handle());
+#else
+    return file && isatty(file->handle());
+#endif
 }
 
-QString csvLine(const QStringList& fields)
+// "Read 120,000 lines…" on a terminal, written over in place as a file is read, the line ended
+// when the reading does, however it ends; nothing when the stream is no terminal.
+class Progress
 {
-    QStringList written;
-    for (const QString& field : fields)
-        written << Csv::field(field, false);
-    return written.join(QLatin1Char(',')) + Csv::recordEnd();
+public:
+    explicit Progress(QTextStream& err) : m_err(err), m_onTerminal(isTerminal(err))
+    {
+        m_sinceShown.start();
+    }
+    Progress(const Progress&) = delete;
+    Progress& operator=(const Progress&) = delete;
+    ~Progress()
+    {
+        if (!m_shown)
+            return;
+        write();
+        m_err << '\n';
+        m_err.flush();
+    }
+
+    void show(qint64 lines)
+    {
+        m_lines = lines;
+        if (!m_onTerminal || m_sinceShown.elapsed() < 200)
+            return;
+        write();
+        m_sinceShown.restart();
+        m_shown = true;
+    }
+
+private:
+    void write()
+    {
+        m_err << "\rRead " << QLocale(QLocale::English).toString(m_lines) << " lines\u2026";
+        m_err.flush();
+    }
+
+    QTextStream& m_err;
+    bool m_onTerminal;
+    bool m_shown = false;
+    qint64 m_lines = 0;
+    QElapsedTimer m_sinceShown;
+};
+
+// Lines of a file, each with what was said about it: the first ones kept, the rest counted.
+class LinesSaid
+{
+public:
+    void add(qint64 line, const QString& said)
+    {
+        if (m_count++ < RowsNamed)
+            m_named << QStringLiteral("line %1: %2").arg(line).arg(said);
+    }
+    qint64 count() const { return m_count; }
+    // Those kept, then how many more.
+    QString shown(const QString& separator, const QString& more) const
+    {
+        QString text = m_named.join(separator);
+        if (m_count > m_named.size())
+            text += separator + more.arg(m_count - m_named.size());
+        return text;
+    }
+
+private:
+    QStringList m_named;
+    qint64 m_count = 0;
+};
+
+// The rows the reader gives written as they come, all in one transaction, as Dues::addPayments
+// writes them; returns how many. The lines read so far are shown on a terminal.
+qint64 importRows(TDM& dm, Csv::Reader& reader, const ImportColumns& columns, LinesSaid& refused,
+                  LinesSaid& notices)
+{
+    QTextStream err(stderr);
+    Progress progress(err);
+    qint64 imported = 0;
+    qint64 rowLine = 0;
+    const Dues::NextPayment next = [&]() -> std::optional<Dues::NewPayment> {
+        for (;;) {
+            const std::optional<Csv::Row> row = reader.next();
+            progress.show(reader.linesRead());
+            if (!row)
+                return std::nullopt;
+            rowLine = row->line;
+            if (!row->problem.isEmpty())
+                throw Dues::DuesError(QStringLiteral("The row %1").arg(row->problem));
+            if (!isBlank(row->fields))
+                return paymentOf(dm, columns, row->fields);
+        }
+    };
+    Dues::addPayments(dm, next, [&](const Dues::Outcome& outcome) {
+        if (!outcome.recorded) {
+            refused.add(rowLine, outcome.refusal);
+            return;
+        }
+        ++imported;
+        if (!outcome.recorded->notice.isEmpty())
+            notices.add(rowLine, outcome.recorded->notice + QLatin1Char('.'));
+    });
+    return imported;
+}
+
+// The file is read one row at a time, and each row written as it comes, all in one transaction
+// that is rolled back when any row is refused: a file of any size takes the memory of a row.
+int runImport(const CommandLine& line, QTextStream& out, QTextStream&)
+{
+    QFile file(line.argument(0));
+    const QString shownPath = QDir::toNativeSeparators(file.fileName());
+    Csv::Reader reader(openedFile(file), LongestImportRow);
+    const std::optional<Csv::Row> header = reader.next();
+    if (!header)
+        throw CommandError(QStringLiteral("%1 holds no header row").arg(shownPath));
+    if (!header->problem.isEmpty())
+        throw CommandError(
+            QStringLiteral("The header row %1; nothing was imported").arg(header->problem));
+    const ImportColumns columns = columnsOf(header->fields);
+    Ledger ledger;
+    LinesSaid refused;
+    LinesSaid notices;
+    qint64 imported = 0;
+    try {
+        imported = importRows(ledger.dm(), reader, columns, refused, notices);
+    } catch (const Dues::PaymentsRefused& e) {
+        throw CommandError(
+            QStringLiteral("Nothing was imported; %1 %2 refused: %3")
+                .arg(e.count())
+                .arg(e.count() == 1 ? QStringLiteral("row was") : QStringLiteral("rows were"))
+                .arg(refused.shown(QStringLiteral("; "),
+                                   QStringLiteral("and %1 more rows were refused"))));
+    }
+    if (notices.count() > 0)
+        out << notices.shown(QStringLiteral("\n"),
+                             QStringLiteral("and %1 more payments count towards later years."))
+            << '\n';
+    out << "Imported " << imported << " payments from " << shownPath << ".\n";
+    return 0;
+}
+
+// A value of a listing's row: a text, which may need neutralising, or a number.
+struct Listed
+{
+    QString value;
+    bool isText;
+};
+
+QString csvLine(const std::vector<Listed>& values, CsvValues how)
+{
+    std::string line;
+    for (size_t i = 0; i < values.size(); ++i) {
+        const Listed& listed = values.at(i);
+        if (i > 0)
+            line += ',';
+        const QByteArray utf8 = listed.value.toUtf8();
+        const std::string_view bytes(utf8.constData(), size_t(utf8.size()));
+        if (listed.isText)
+            Csv::appendText(line, bytes, false, how);
+        else
+            Csv::appendField(line, bytes, false);
+    }
+    return QString::fromUtf8(line.data(), qsizetype(line.size())) + Csv::recordEnd();
+}
+
+QString csvHeaderLine()
+{
+    std::vector<Listed> names;
+    for (const char* name : {"member", "last name", "first name", "company", "year", "state",
+                             "rate", "paid", "paid before", "missing"})
+        names.push_back({QLatin1String(name), false});
+    return csvLine(names, CsvValues::Raw);
 }
 
 int runList(const CommandLine& line, QTextStream& out, QTextStream&)
@@ -239,21 +380,26 @@ int runList(const CommandLine& line, QTextStream& out, QTextStream&)
     const bool oneYear = line.isSet(QStringLiteral("year"));
     const int year = oneYear ? Dues::parseYear(line.value(QStringLiteral("year"))) : 0;
     const bool owedOnly = line.isSet(QStringLiteral("owed"));
+    const CsvValues how =
+        line.isSet(QStringLiteral("raw")) ? CsvValues::Raw : CsvValues::Neutralised;
     Ledger ledger;
-    out << csvLine({QStringLiteral("member"), QStringLiteral("last name"),
-                    QStringLiteral("first name"), QStringLiteral("company"), QStringLiteral("year"),
-                    QStringLiteral("state"), QStringLiteral("rate"), QStringLiteral("paid"),
-                    QStringLiteral("paid before"), QStringLiteral("missing")});
+    out << csvHeaderLine();
     Dues::forEachMemberYears(
         ledger.dm(), oneYear ? year : Dues::nextYear(), [&](const Dues::MemberYears& member) {
             for (const Dues::YearState& state : member.years) {
                 if ((oneYear && state.year != year) || (owedOnly && !state.owes()))
                     continue;
-                out << csvLine({QString::number(member.memberId), member.lastName, member.firstName,
-                                member.company, QString::number(state.year),
-                                Dues::stateName(state.state), Dues::formatAmount(state.rate),
-                                Dues::formatAmount(state.paid), Dues::formatAmount(state.carried),
-                                Dues::formatAmount(state.missing)});
+                out << csvLine({{QString::number(member.memberId), false},
+                                {member.lastName, true},
+                                {member.firstName, true},
+                                {member.company, true},
+                                {QString::number(state.year), false},
+                                {Dues::stateName(state.state), true},
+                                {Dues::formatAmount(state.rate), false},
+                                {Dues::formatAmount(state.paid), false},
+                                {Dues::formatAmount(state.carried), false},
+                                {Dues::formatAmount(state.missing), false}},
+                               how);
             }
         });
     return 0;
@@ -275,8 +421,8 @@ int runStatuses(const CommandLine& line, QTextStream& out, QTextStream&)
 std::vector<AdminCommand> duesCommands()
 {
     const QString amounts = QStringLiteral(
-        "An amount is dollars with at most two decimals (25, 25.50, $1,025.00), above zero; "
-        "it is never rounded. A year runs from 1900 to next year. ");
+        "An amount is dollars with at most two decimals (25, 25.50, $1,025.00), above zero "
+        "and at most 1,000,000.00; it is never rounded. A year runs from 1900 to next year. ");
     return {
         {QStringLiteral("dues rate"),
          {QStringLiteral("YEAR"), QStringLiteral("AMOUNT")},
@@ -311,9 +457,11 @@ std::vector<AdminCommand> duesCommands()
                        "The first row names the columns: member (the identifier) or member # "
                        "(the member number), year, amount and date (YYYY-MM-DD), and if wanted "
                        "method (check, cash or transfer; check when empty), check and note. "
-                       "Every row is checked first; when any is refused, nothing is written and "
-                       "every refused row is named with its line and reason. Otherwise all rows "
-                       "are written in one transaction."),
+                       "The rows are written as they are read, in one transaction: when any is "
+                       "refused, nothing is written, and the first 20 refused rows are named with "
+                       "their line and reason, then how many more were refused. Lines are counted "
+                       "as the file has them, a quoted line break included. A file of any size "
+                       "is read in little memory; on a terminal, the lines read so far are shown."),
          {},
          runImport},
         {QStringLiteral("dues list"),
@@ -323,11 +471,17 @@ std::vector<AdminCommand> duesCommands()
                         "name, company, year, state (paid, part-paid, owed or exempt), rate, "
                         "paid (for that year), paid before (paid ahead in earlier years and "
                         "counted towards it) and missing. The years run from the first a member "
-                        "owes to next year."),
+                        "owes to next year. A text beginning with =, +, -, @, a tab or a carriage "
+                        "return gets an apostrophe before it, as export-csv writes it, so that a "
+                        "spreadsheet shows it instead of running it as a formula (--raw leaves "
+                        "it out)."),
          {QCommandLineOption(QStringLiteral("year"), QStringLiteral("Only this year."),
                              QStringLiteral("Y")),
           QCommandLineOption(QStringLiteral("owed"),
-                             QStringLiteral("Only the years still owed or part-paid."))},
+                             QStringLiteral("Only the years still owed or part-paid.")),
+          QCommandLineOption(QStringLiteral("raw"),
+                             QStringLiteral("Write every value exactly as stored, without the "
+                                            "apostrophe."))},
          runList},
         {QStringLiteral("dues statuses"),
          {},
