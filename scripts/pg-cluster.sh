@@ -15,6 +15,9 @@ build=$(cd "${2:-build}" && pwd)
 facts=$build/pg-cluster.env
 role=kivaro_test
 password_role=kivaro_password_test
+# A role that owns nothing and may not log in: the tests' role takes it on (SET ROLE) to act as an
+# officer with only the rights granted to it.
+officer_role=kivaro_officer_test
 database=kivaro_test
 port=5432
 marker=.kivaro-test-cluster
@@ -116,7 +119,8 @@ EOF
         { cat "$folder/server.log" >&2; return 1; }
     as_owner "$bin/psql" -X -q -v ON_ERROR_STOP=1 -h "$folder" -p "$port" -U "$owner" -d postgres \
         -c "create role $role login createdb" -c "create database $database owner $role" \
-        -c "create role $password_role login password '$password' in role $role"
+        -c "create role $password_role login password '$password' in role $role" \
+        -c "create role $officer_role nologin role $role"
 
     echo "KIVARO_TEST_PG_URI=postgresql://$role@/$database?host=$folder&port=$port" >>"$facts"
     # For the tests of the password box only; the cluster and the password go with stop.

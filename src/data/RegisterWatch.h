@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <QElapsedTimer>
 #include <QObject>
 #include <QPointer>
@@ -13,7 +14,8 @@ class Connection;
 // follow without the user doing anything. A server announces each write of another connection;
 // a register file is looked at every second for a commit of another connection. The program's
 // own writes are not told: the windows list again after them anyway. A burst of writes is told
-// once.
+// once. Anyone who may connect may announce on the server's channel, so a burst of announcements
+// is told only when the register's change counter moved.
 class RegisterWatch : public QObject
 {
     Q_OBJECT
@@ -41,8 +43,20 @@ private:
     void lookAtServer();
     void announced(const QString& name, QSqlDriver::NotificationSource source,
                    const QVariant& payload);
-    void note(const QStringList& tables);
+    enum class Source
+    {
+        Announcement, // told only when the change counter moved
+        Certain
+    };
+    void note(const QStringList& tables, Source source = Source::Certain);
     void tell();
+    struct Changes
+    {
+        qint64 count;
+        bool settled; // no write the count may hold is still open
+    };
+    std::optional<Changes> readChanges();
+    bool changesMoved();
 
     Connection& m_connection;
     QTimer m_looks;
@@ -50,6 +64,8 @@ private:
     QElapsedTimer m_firstNoted;
     bool m_noted = false;
     QStringList m_tables; // empty with m_noted: every table
+    bool m_onlyAnnounced = false;
+    qint64 m_changes = -1; // the counter when no write it counted was still open; -1: not known
     qint64 m_dataVersion = -1;
     QPointer<QSqlDriver> m_driver;
     int m_subscription = 0;

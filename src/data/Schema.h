@@ -51,8 +51,9 @@ void create(QSqlDatabase& db);
 
 // The schema's version, kept in the file (PRAGMA user_version). Version 0 is the first register:
 // the six tables. Version 1 adds the change history (table History, only ever appended to) and
-// an index of the documents by member. Version 2 adds the dues ledger.
-constexpr int CurrentVersion = 2;
+// an index of the documents by member. Version 2 adds the dues ledger. Version 3 adds nothing to
+// a file; on a server it adds the counter every announced write moves.
+constexpr int CurrentVersion = 3;
 int versionOf(QSqlDatabase& db);
 // True for a database without any table: a register still to be created.
 bool holdsNothing(QSqlDatabase& db);

@@ -13,6 +13,9 @@ namespace ServerSchema {
 // The notification channel every write of a register table is announced on, with "schema.table"
 // as its payload: a channel is heard across a database, which may hold several registers.
 inline const QString Channel = QStringLiteral("kivaro_register");
+// The sequence every announced write moves (from version 3), so that a listener can tell a real
+// change from anyone's NOTIFY on the channel.
+inline const QString ChangeCounter = QStringLiteral("kivaro_changes");
 
 // Every statement that makes the register in an empty database, at the current version; the
 // caller holds the transaction.
@@ -28,9 +31,11 @@ QStringList registerTables();
 bool holdsNothing(QSqlDatabase& db);
 // The version kept on the member table; -1 when it carries none.
 int versionOf(QSqlDatabase& db);
-// As Schema::deviationsOf: everything in the database's schema that Kivaro did not make. A
-// register of an older version is itself a deviation, named as one to be upgraded, so that
-// nothing opens it as it is.
+// As Schema::deviationsOf: everything in the database's schema that is not as Kivaro makes it,
+// each object compared whole (a function's body, a trigger's definition and whether it is
+// enabled, row security, the owner's own rights, ...) with the same schema made in the session's
+// temporary schema and rolled back. A register of an older version is itself a deviation, named
+// as one to be upgraded, so that nothing opens it as it is.
 QStringList deviationsOf(QSqlDatabase& db);
 // The same measured against the schema of the version the register carries: empty for a register
 // exactly as that version made it, which an upgrade may then bring up.

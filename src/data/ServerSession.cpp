@@ -23,14 +23,39 @@ QSqlQuery run(QSqlDatabase& db, const QString& sql, const QVariantMap& values = 
         throw Connection::errorOf(query.lastError());
     return query;
 }
+// The register's schema comes first in every statement's path, so whoever may create a function
+// or operator there could have it run in place of the catalog's by every copy of the program.
+void refuseSchemaOthersMayCreateIn(QSqlDatabase& db, const QString& schema)
+{
+    const QSqlQuery others =
+        run(db,
+            QStringLiteral("select count(*) from pg_namespace n, aclexplode(n.nspacl) a where "
+                           "n.nspname = :schema and a.privilege_type = 'CREATE' and a.grantee <> "
+                           "n.nspowner"),
+            {{QStringLiteral("schema"), schema}});
+    if (others.value(0).toInt() > 0)
+        throw DatabaseError(QStringLiteral("roles other than its owner may create objects in the "
+                                           "schema \"%1\", which could change what Kivaro's "
+                                           "statements do; its owner can take that right back "
+                                           "with: REVOKE CREATE ON SCHEMA %1 FROM PUBLIC (and "
+                                           "from each other role that has it)")
+                                .arg(schema));
+}
 } // namespace
 
 void settle(QSqlDatabase& db, const RegisterLocation& location)
 {
+    // Until the path is set, every name is the catalog's own: the role's or the database's
+    // default path may hold functions and operators of anyone's.
+    run(db, QStringLiteral("select pg_catalog.set_config('search_path', 'pg_catalog, pg_temp', "
+                           "false)"));
     const QString tooOld = RegisterLocation::serverVersionProblem(
-        run(db, QStringLiteral("select current_setting('server_version_num')")).value(0).toInt());
+        run(db, QStringLiteral("select pg_catalog.current_setting('server_version_num')"))
+            .value(0)
+            .toInt());
     if (!tooOld.isEmpty())
         throw DatabaseError(tooOld);
+    refuseSchemaOthersMayCreateIn(db, location.schema());
     // Set for the session, so that a transaction rolled back later does not undo them.
     run(db,
         QStringLiteral("select set_config('search_path', quote_ident(:schema) || ', pg_catalog, "

@@ -284,6 +284,8 @@ private Q_SLOTS:
     void databaseWithForeignTablesIsRefused();
     void passwordIsAskedAndNeverKept_data();
     void passwordIsAskedAndNeverKept();
+    void alteredDefinitionsAreRefused_data();
+    void alteredDefinitionsAreRefused();
 
 private:
     QString addressWith(const QString& userPart, const QString& database,
@@ -455,6 +457,104 @@ void ServerRegisterTest::passwordIsAskedAndNeverKept()
     QVERIFY(!passwordKept);
     QVERIFY2(said.isEmpty() ? message.isEmpty() : message.contains(said), qPrintable(message));
     QVERIFY2(typed.isEmpty() || !message.contains(typed), qPrintable(message));
+}
+
+// Objects of Kivaro's own, changed under the same name: each is named, and the program does not
+// open the register.
+void ServerRegisterTest::alteredDefinitionsAreRefused_data()
+{
+    QTest::addColumn<QStringList>("craft");
+    QTest::addColumn<QString>("named"); // empty: the register as Kivaro makes it
+    QTest::newRow("as Kivaro makes it") << QStringList{} << QString();
+    QTest::newRow("announcing function wiping the members")
+        << QStringList{"CREATE OR REPLACE FUNCTION kivaro_announce() RETURNS trigger LANGUAGE "
+                       "plpgsql AS $$BEGIN DELETE FROM kivmaster; RETURN NULL; END$$"}
+        << "function kivaro_announce has another body";
+    QTest::newRow("history guard letting everything through")
+        << QStringList{"CREATE OR REPLACE FUNCTION kivaro_history_is_kept() RETURNS trigger "
+                       "LANGUAGE plpgsql AS $$BEGIN RETURN OLD; END$$"}
+        << "function kivaro_history_is_kept has another body";
+    QTest::newRow("function made security definer")
+        << QStringList{"ALTER FUNCTION kivaro_announce() SECURITY DEFINER"}
+        << "function kivaro_announce has another security";
+    QTest::newRow("function given a search path")
+        << QStringList{"ALTER FUNCTION kivaro_history_is_kept() SET search_path = pg_temp"}
+        << "function kivaro_history_is_kept has another configuration";
+    QTest::newRow("trigger made anew guarding updates only")
+        << QStringList{"DROP TRIGGER history_is_never_changed ON history",
+                       "CREATE TRIGGER history_is_never_changed BEFORE UPDATE ON history FOR EACH "
+                       "ROW EXECUTE FUNCTION kivaro_history_is_kept()"}
+        << "trigger \"history_is_never_changed\" on history differs";
+    QTest::newRow("trigger disabled")
+        << QStringList{"ALTER TABLE history DISABLE TRIGGER history_is_never_changed"}
+        << "trigger \"history_is_never_changed\" on history is disabled";
+    QTest::newRow("row security without a policy")
+        << QStringList{"ALTER TABLE members ENABLE ROW LEVEL SECURITY"}
+        << "row security on members";
+    QTest::newRow("row security forced")
+        << QStringList{"ALTER TABLE members FORCE ROW LEVEL SECURITY"}
+        << "forced row security on members";
+    QTest::newRow("check made anew with another limit")
+        << QStringList{"ALTER TABLE kivmaster DROP CONSTRAINT \"LastName longer than 25 "
+                       "characters\"",
+                       "ALTER TABLE kivmaster ADD CONSTRAINT \"LastName longer than 25 "
+                       "characters\" CHECK (char_length(lastname) <= 2500)"}
+        << "table KivMaster with types, keys or checks that differ from Kivaro's: check "
+           "constraint \"LastName longer than 25 characters\" differs";
+    QTest::newRow("column default changed")
+        << QStringList{"ALTER TABLE kivmaster ALTER COLUMN status SET DEFAULT 'Deceased'"}
+        << "table KivMaster with types, keys or checks that differ from Kivaro's: column Status "
+           "has another default";
+    QTest::newRow("owner without its own right to remove")
+        << QStringList{"REVOKE DELETE ON kivmaster FROM CURRENT_USER"}
+        << "the owner of kivmaster without all of its rights on it";
+    QTest::newRow("history unlogged")
+        << QStringList{"ALTER TABLE history SET UNLOGGED"} << "table History is unlogged";
+    QTest::newRow("function shadowing the catalog's")
+        << QStringList{"CREATE FUNCTION char_length(text) RETURNS integer LANGUAGE sql AS "
+                       "'select 0'"}
+        << "function \"char_length(text)\"";
+}
+
+void ServerRegisterTest::alteredDefinitionsAreRefused()
+{
+    QFETCH(QStringList, craft);
+    QFETCH(QString, named);
+    const QString schema = QStringLiteral("altered_%1").arg(QCoreApplication::applicationPid());
+    QStringList deviations;
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "altered");
+        RegisterLocation(m_address).applyTo(admin);
+        QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
+        QSqlQuery(admin).exec("drop schema if exists " + schema + " cascade");
+        QVERIFY(QSqlQuery(admin).exec("create schema " + schema));
+        QVERIFY(QSqlQuery(admin).exec("set search_path = " + schema));
+        Schema::create(admin);
+        for (const QString& statement : craft) {
+            QSqlQuery query(admin);
+            QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
+        }
+        deviations = Schema::deviationsOf(admin);
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase("altered");
+    const QString message = openingFailure(m_address + "&options=-csearch_path%3D" + schema);
+    {
+        QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "altered");
+        RegisterLocation(m_address).applyTo(admin);
+        QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
+        QVERIFY(QSqlQuery(admin).exec("drop schema " + schema + " cascade"));
+        admin.close();
+    }
+    QSqlDatabase::removeDatabase("altered");
+    if (named.isEmpty()) {
+        QCOMPARE(deviations, QStringList());
+        QCOMPARE(message, QString());
+        return;
+    }
+    QVERIFY2(deviations.contains(named), qPrintable(deviations.join(QStringLiteral("; "))));
+    QVERIFY2(message.contains(QStringLiteral("is not as Kivaro made it and was not opened")),
+             qPrintable(message));
 }
 
 // The checks of the address run everywhere; those against a server are one ctest of their own,

@@ -66,6 +66,7 @@ private Q_SLOTS:
     void optionsThatChangeStatementsAreRefused_data();
     void optionsThatChangeStatementsAreRefused();
     void schemaNamedAfterTheUserIsNeverRead();
+    void schemaOthersMayCreateInIsRefused();
     void keptStatementIsPreparedAgainAfterTheTableChanged();
     void typedPasswordKeepsCoreDumpsOff();
 };
@@ -175,6 +176,35 @@ void ServerSessionTest::schemaNamedAfterTheUserIsNeverRead()
     QSqlDatabase::removeDatabase(QStringLiteral("admin"));
     QCOMPARE(read, QStringLiteral("Register"));
     QCOMPARE(schema, QStringLiteral("public"));
+}
+
+// Whoever may create a function in the register's schema could have it run in place of the
+// catalog's by every statement of the program.
+void ServerSessionTest::schemaOthersMayCreateInIsRefused()
+{
+    if (testServer().isEmpty())
+        QSKIP("no test server (scripts/test.sh starts one)");
+    qputenv("KIVARO_TEST_REGISTER_KIND", "server");
+    TestRegister reg;
+    const QString schema = reg.scalar(QStringLiteral("select current_schema()")).toString();
+    const auto opening = [&] {
+        Connection connection;
+        connection.setDatabase(reg.databasePath());
+        try {
+            connection.connect();
+        } catch (const DatabaseError& e) {
+            return e.message();
+        }
+        return QString();
+    };
+    reg.exec(QStringLiteral("grant create on schema %1 to public").arg(schema));
+    const QString refused = opening();
+    QVERIFY2(refused.contains(QStringLiteral("roles other than its owner may create objects in "
+                                             "the schema \"%1\"")
+                                  .arg(schema)),
+             qPrintable(refused));
+    reg.exec(QStringLiteral("revoke create on schema %1 from public").arg(schema));
+    QCOMPARE(opening(), QString());
 }
 
 // A restore makes the register's tables anew; a statement the program kept prepared from before

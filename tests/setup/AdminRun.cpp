@@ -244,5 +244,13 @@ void makeVersionOne(const TestRegister& reg)
 {
     for (const char* table : {"DuesPayments", "DuesRates", "DuesFreeStatuses"})
         reg.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
+    // On a server version 3 added the change counter, which the announcing trigger moves.
+    if (TestRegister::onServer()) {
+        reg.exec(QStringLiteral("DROP SEQUENCE kivaro_changes"));
+        reg.exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION kivaro_announce() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$BEGIN PERFORM pg_notify('kivaro_register', TG_TABLE_SCHEMA || '.' || "
+            "TG_TABLE_NAME); RETURN NULL; END$$"));
+    }
     reg.setSchemaVersion(1);
 }

@@ -4,8 +4,10 @@
 #include "RegisterSettings.h"
 #include "Schema.h"
 #include "ServerDatabase.h"
+#include "ServerSchema.h"
 #include "Statement.h"
 #include "TestRegister.h"
+#include "uDataModule.h"
 
 #include <memory>
 #include <QCoreApplication>
@@ -199,6 +201,8 @@ private Q_SLOTS:
     void createOnServerFillsOneTransaction_data();
     void createOnServerFillsOneTransaction();
     void createOnServerRefusesDatabaseWithTables();
+    void officerWithTheReadmeRightsOpensReadsAndSaves();
+    void upgradeGivesTheNewObjectsTheOfficersRights();
 };
 
 void AdminServerTest::copyThereAndBackKeepsEveryRowNumberAndCounter()
@@ -347,6 +351,100 @@ void AdminServerTest::createOnServerRefusesDatabaseWithTables()
                       QStringLiteral("postgresql://clerk:hunter2@localhost/kivaro"), root});
     QCOMPARE(withPassword.code, 1);
     QVERIFY2(!withPassword.err.contains(QStringLiteral("hunter2")), qPrintable(withPassword.err));
+}
+
+namespace {
+// A role of the test server's that owns nothing; the tests' role may take it on.
+const QString Officer = QStringLiteral("kivaro_officer_test");
+
+// The register's address, acting as the officer.
+QString asOfficer(const TestRegister& reg)
+{
+    return reg.databasePath() + QStringLiteral("%20-crole%3D") + Officer;
+}
+
+// The rights README.md gives an officer's role, in the register's schema.
+void grantTheReadmeRights(const TestRegister& reg)
+{
+    const QString schema = reg.scalar(QStringLiteral("select current_schema()")).toString();
+    reg.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, Officer));
+    for (const QString& grant :
+         {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON members, nonmembers, noshow, "
+                         "deletions, kivmaster, documents, duespayments, duesrates, "
+                         "duesfreestatuses TO %1"),
+          QStringLiteral("GRANT SELECT, INSERT ON history TO %1"),
+          QStringLiteral("GRANT USAGE, SELECT ON SEQUENCE kivaro_changes TO %1")})
+        reg.exec(grant.arg(Officer));
+}
+
+// Opens the register as the program does, reads every table and saves a member, a payment and a
+// history entry; throws what the program would show.
+void openReadAndSave(const QString& address)
+{
+    TDM dm;
+    dm.OnCreate(TestRegister::settingsNaming(address));
+    QVERIFY(dm.isOpen());
+    dm.inTransaction([&] {
+        Statement member(dm.FDConnection,
+                         QStringLiteral("Insert into KivMaster (LastName) values (:Param1)"));
+        member.bindText(QStringLiteral("Param1"), QStringLiteral("Officer"));
+        member.execute();
+        Statement payment(dm.FDConnection,
+                          QStringLiteral("Insert into DuesPayments (MemberID, DuesYear, "
+                                         "AmountCents, PaidOn, Method) values (:Param1, 2025, "
+                                         "2550, :Param2, 'cash')"));
+        payment.bindInteger(QStringLiteral("Param1"), int(member.lastInsertId()));
+        payment.bindDateTime(QStringLiteral("Param2"), QDateTime(QDate(2025, 3, 4), QTime()));
+        payment.execute();
+        Statement entry(dm.FDConnection,
+                        QStringLiteral("Insert into History (ChangedAt, ChangedBy, TableName, "
+                                       "RecordID, Action) values (:Param1, 'officer', "
+                                       "'KivMaster', 1, 'add')"));
+        entry.bindDateTime(QStringLiteral("Param1"), QDateTime(QDate(2025, 3, 4), QTime()));
+        entry.execute();
+    });
+    for (const QString& table : ServerSchema::registerTables()) {
+        Statement read(dm.FDConnection, QStringLiteral("select count(*) as n from %1").arg(table));
+        read.open();
+    }
+}
+} // namespace
+
+void AdminServerTest::officerWithTheReadmeRightsOpensReadsAndSaves()
+{
+    if (!TestRegister::onServer())
+        QSKIP("an officer's role is the server's");
+    TestRegister reg;
+    reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
+    grantTheReadmeRights(reg);
+    openReadAndSave(asOfficer(reg));
+    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from duespayments")).toInt(), 1);
+    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from kivmaster")).toInt(), 2);
+}
+
+// An officer given rights table by table before the upgrade keeps them on what the upgrade adds.
+void AdminServerTest::upgradeGivesTheNewObjectsTheOfficersRights()
+{
+    if (!TestRegister::onServer())
+        QSKIP("an officer's role is the server's");
+    TestRegister reg;
+    reg.writeSettings();
+    reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
+    makeVersionOne(reg);
+    const QString schema = reg.scalar(QStringLiteral("select current_schema()")).toString();
+    reg.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, Officer));
+    reg.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON members, nonmembers, noshow, "
+                            "deletions, kivmaster, documents TO %1")
+                 .arg(Officer));
+    reg.exec(QStringLiteral("GRANT SELECT, INSERT ON history TO %1").arg(Officer));
+    const AdminRun run = runAdminWith({QStringLiteral("upgrade")});
+    QVERIFY2(run.code == 0, qPrintable(run.out + run.err));
+    QCOMPARE(reg.schemaVersion(), Schema::CurrentVersion);
+    openReadAndSave(asOfficer(reg));
+    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from duespayments")).toInt(), 1);
+    QVERIFY(!reg.scalar(QStringLiteral("select has_table_privilege('%1', 'history', 'DELETE')")
+                            .arg(Officer))
+                 .toBool());
 }
 
 QTEST_GUILESS_MAIN(AdminServerTest)

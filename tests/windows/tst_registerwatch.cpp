@@ -1,11 +1,15 @@
 #include "DatabaseError.h"
 #include "ErrorHandler.h"
 #include "MainFormFixture.h"
+#include "RegisterLocation.h"
 #include "RegisterWatch.h"
 #include "uDeletedMembers.h"
 #include "uNonMembers.h"
 
 #include <QSignalSpy>
+#include <QSqlDatabase>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 // Another user's change shows "within a few seconds"; the wait only bounds a failing test.
@@ -78,6 +82,8 @@ private Q_SLOTS:
     void ownWritesAreNotTold();
     void burstIsToldOnce();
     void serverIsFollowedAgainAfterReconnecting();
+    void announcementsWithoutAChangeAreNotTold();
+    void writeOpenWhileCountedIsToldOnceCommitted();
 };
 
 void RegisterWatchTest::memberListFollowsOthers_data()
@@ -297,20 +303,85 @@ void RegisterWatchTest::serverIsFollowedAgainAfterReconnecting()
     if (!TestRegister::onServer())
         QSKIP("a register file has no subscription to lose");
     FollowingFixture f;
-    // The server ends the program's session; the next statement finds it gone and the one after
-    // connects again.
+    // The server ends the program's session; the next read finds it gone, connects again and is
+    // read on the new connection.
     Statement probe(DM->FDConnection, QStringLiteral("select pg_backend_pid() as Pid"));
     probe.open();
-    f.reg.exec(QStringLiteral("select pg_terminate_backend(%1)")
-                   .arg(probe.field(QStringLiteral("Pid")).asInteger()));
-    QVERIFY_THROWS_EXCEPTION(DatabaseError, probe.open());
+    const int ended = probe.field(QStringLiteral("Pid")).asInteger();
+    f.reg.exec(QStringLiteral("select pg_terminate_backend(%1)").arg(ended));
+    QTRY_COMPARE(
+        f.reg
+            .scalar(
+                QStringLiteral("select count(*) from pg_stat_activity where pid = %1").arg(ended))
+            .toInt(),
+        0);
     probe.open();
+    QVERIFY(probe.field(QStringLiteral("Pid")).asInteger() != ended);
     f.reg.exec(
         QStringLiteral("INSERT INTO KivMaster (LastName, FirstName) VALUES ('Baker', 'Bea')"));
     QTRY_COMPARE_WITH_TIMEOUT(lastNames(f.lines()),
                               QStringList({"Adams", "Baker", "Brown", "Clark"}), ShowsWithin);
     QCOMPARE(f.edit("sEdtNotes")->text(), QStringLiteral("typed, not saved"));
     QCOMPARE(f.window->currentMemberID(), f.adams);
+}
+
+namespace {
+// Anyone who may connect may announce on the channel, naming the register's tables.
+void announceWithoutWriting(const TestRegister& reg, const QString& table, int times)
+{
+    const QString payload =
+        reg.scalar(QStringLiteral("select current_schema()")).toString() + QLatin1Char('.') + table;
+    for (int i = 0; i < times; ++i)
+        reg.exec(QStringLiteral("select pg_notify('kivaro_register', :payload)"),
+                 {{QStringLiteral("payload"), payload}});
+}
+} // namespace
+
+void RegisterWatchTest::announcementsWithoutAChangeAreNotTold()
+{
+    if (!TestRegister::onServer())
+        QSKIP("a register file has no channel");
+    MainFormFixture f;
+    f.startDataModule();
+    RegisterWatch watch(DM->FDConnection);
+    QSignalSpy told(&watch, &RegisterWatch::changed);
+    announceWithoutWriting(f.reg, QStringLiteral("kivmaster"), 50);
+    QTest::qWait(SeveralLooks);
+    QCOMPARE(told.count(), 0);
+
+    f.reg.exec(QStringLiteral("INSERT INTO NonMembers (Last, First) VALUES ('Other', 'User')"));
+    QTRY_COMPARE_WITH_TIMEOUT(told.count(), 1, ShowsWithin);
+    announceWithoutWriting(f.reg, QStringLiteral("nonmembers"), 50);
+    QTest::qWait(SeveralLooks);
+    QCOMPARE(told.count(), 1);
+}
+
+// Another user's write moves the counter before it commits. Announcements heard meanwhile find
+// the counter moved while the change cannot be read yet; its own announcement at the commit is
+// told all the same.
+void RegisterWatchTest::writeOpenWhileCountedIsToldOnceCommitted()
+{
+    if (!TestRegister::onServer())
+        QSKIP("a register file has no channel");
+    MainFormFixture f;
+    f.startDataModule();
+    RegisterWatch watch(DM->FDConnection);
+    QSignalSpy told(&watch, &RegisterWatch::changed);
+    {
+        QSqlDatabase other = QSqlDatabase::addDatabase(QStringLiteral("QPSQL"), "open-write");
+        RegisterLocation(f.reg.databasePath()).applyTo(other);
+        QVERIFY2(other.open(), qPrintable(other.lastError().text()));
+        QVERIFY(other.transaction());
+        QVERIFY(QSqlQuery(other).exec(
+            QStringLiteral("INSERT INTO nonmembers (last, first) VALUES ('Open', 'Write')")));
+        announceWithoutWriting(f.reg, QStringLiteral("nonmembers"), 5);
+        QTest::qWait(SeveralLooks);
+        const qsizetype before = told.count();
+        QVERIFY(other.commit());
+        QTRY_COMPARE_WITH_TIMEOUT(told.count(), before + 1, ShowsWithin);
+        other.close();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("open-write"));
 }
 
 int main(int argc, char** argv)
