@@ -19,6 +19,17 @@ namespace {
 const QString secret = QStringLiteral("Sekr3t");
 const QString openPrefix = QStringLiteral("Cannot open the register database \"");
 
+// A register of this program's in a fresh schema of that name, which stays the connection's own.
+bool makeRegisterIn(QSqlDatabase& admin, const QString& schema)
+{
+    QSqlQuery(admin).exec("drop schema if exists " + schema + " cascade");
+    if (!QSqlQuery(admin).exec("create schema " + schema) ||
+        !QSqlQuery(admin).exec("set search_path = " + schema))
+        return false;
+    Schema::create(admin);
+    return true;
+}
+
 QString openingFailure(const QString& dataPath)
 {
     TDM dm;
@@ -422,10 +433,7 @@ void ServerRegisterTest::passwordIsAskedAndNeverKept()
         QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "password-admin");
         RegisterLocation(m_address).applyTo(admin);
         QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
-        QSqlQuery(admin).exec("drop schema if exists " + schema + " cascade");
-        QVERIFY(QSqlQuery(admin).exec("create schema " + schema));
-        QVERIFY(QSqlQuery(admin).exec("set search_path = " + schema));
-        Schema::create(admin);
+        QVERIFY(makeRegisterIn(admin, schema));
         admin.close();
     }
     QSqlDatabase::removeDatabase("password-admin");
@@ -526,10 +534,7 @@ void ServerRegisterTest::alteredDefinitionsAreRefused()
         QSqlDatabase admin = QSqlDatabase::addDatabase("QPSQL", "altered");
         RegisterLocation(m_address).applyTo(admin);
         QVERIFY2(admin.open(), qPrintable(admin.lastError().text()));
-        QSqlQuery(admin).exec("drop schema if exists " + schema + " cascade");
-        QVERIFY(QSqlQuery(admin).exec("create schema " + schema));
-        QVERIFY(QSqlQuery(admin).exec("set search_path = " + schema));
-        Schema::create(admin);
+        QVERIFY(makeRegisterIn(admin, schema));
         for (const QString& statement : craft) {
             QSqlQuery query(admin);
             QVERIFY2(query.exec(statement), qPrintable(query.lastError().text()));
