@@ -246,7 +246,7 @@ void AdminDuesTest::importReadsRowsAsTheFileHasThem_data()
                "\"\u2026 (256 characters) is longer than 255 characters"
         << "";
     QTest::newRow("a NUL is refused, not cut")
-        << good + QByteArray("MEMBER,2025,20,2025-03-01,a\0b\r\n", 33) << qint64(0)
+        << good + QByteArrayLiteral("MEMBER,2025,20,2025-03-01,a\0b\r\n") << qint64(0)
         << "line 3: The row holds a NUL character"
         << "line 2";
     QTest::newRow("a date in the year 1")
