@@ -10,12 +10,13 @@
 
 // What kivaro-admin prints, word for word: the help of every command, and the answers of a few
 // commands on the demo register. Each transcript under the fixtures is a run of sections:
-//   $ ARGUMENTS      (split on spaces; DIR stands for the test's own folder)
+//   $ ARGUMENTS      (split on spaces; DIR stands for the test's own folder, FIXTURES for the
+//                    transcripts' folder)
 //   what it prints, until
 //   ! stderr         (optional: what it says as an error, until)
 //   ! exit N
-// In the output, the folder's path is written DIR, the settings' place SETTINGS, and the writer the
-// history names WHO.
+// In the output, the folders' paths are written DIR and FIXTURES, the settings' place SETTINGS, and
+// the writer the history names WHO.
 namespace {
 struct Section
 {
@@ -86,16 +87,19 @@ void AdminOutputTest::printsAsBefore()
     QTemporaryDir dir;
     QVERIFY(dir.isValid());
     const QString root = QDir(dir.path()).canonicalPath();
+    const QString fixtures = QStringLiteral(KIVARO_ADMIN_OUTPUT_FIXTURES);
     const QList<Section> sections = sectionsOf(transcriptNamed(transcript));
     QVERIFY(!sections.isEmpty());
     for (const Section& section : sections) {
         QVERIFY2(section.code >= 0, qPrintable(section.arguments + ": no exit code written"));
         QStringList arguments = section.arguments.split(QLatin1Char(' '), Qt::SkipEmptyParts);
         arguments.replaceInStrings(QStringLiteral("DIR"), root);
+        arguments.replaceInStrings(QStringLiteral("FIXTURES"), fixtures);
         const AdminRun run = runAdminWith(arguments);
-        const auto masked = [&root](QString text) {
+        const auto masked = [&root, &fixtures](QString text) {
             return text.replace(RegisterSettings::location(), QStringLiteral("SETTINGS"))
                 .replace(QDir::toNativeSeparators(root), QStringLiteral("DIR"))
+                .replace(QDir::toNativeSeparators(fixtures), QStringLiteral("FIXTURES"))
                 .replace(QStringLiteral(",\"%1\",").arg(TestRegister::expectedWriter()),
                          QStringLiteral(",\"WHO\","));
         };
