@@ -19,7 +19,6 @@
 #include "Schema.h"
 
 #include <QDir>
-#include <QFile>
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <QTextStream>
@@ -249,33 +248,26 @@ bool confirmed(const QString& question, QTextStream& out, QTextStream& in)
     return answer == QLatin1String("y") || answer == QLatin1String("yes");
 }
 
-// Removes what check found in the documents folder that no row names. A temporary copy may be an
-// attach running right now: only one that nothing has written for long is removed.
+// Removes what check found in the documents folder that no row names, after asking unless told
+// not to.
 void repairDocumentsFolder(const CheckReport& report, bool askFirst, QTextStream& out,
                            QTextStream& in)
 {
-    QStringList removable = report.strayFiles;
-    for (const QString& file : report.temporaryFiles) {
-        if (isStale(QDir::fromNativeSeparators(file)))
-            removable << file;
-        else
-            out << "Left alone, as an attach may be writing it just now: " << file << '\n';
-    }
-    if (removable.isEmpty()) {
+    const DocumentsRepair repair = documentsRepairOf(report);
+    for (const QString& file : repair.leftAlone)
+        out << "Left alone, as an attach may be writing it just now: " << file << '\n';
+    if (repair.removable.isEmpty()) {
         out << "Nothing to remove.\n";
         return;
     }
     if (askFirst && !confirmed(QStringLiteral("Remove these %1 files from the documents folder?")
-                                   .arg(removable.size()),
+                                   .arg(repair.removable.size()),
                                out, in)) {
         out << "Nothing was removed.\n";
         return;
     }
-    for (const QString& file : std::as_const(removable)) {
-        if (!QFile::remove(QDir::fromNativeSeparators(file)))
-            throw CommandError(QStringLiteral("Cannot remove %1").arg(file));
-        out << "Removed " << file << '\n';
-    }
+    removeFiles(repair.removable,
+                [&out](const QString& file) { out << "Removed " << file << '\n'; });
 }
 
 int runCheck(const CommandLine& line, QTextStream& out, QTextStream& in)
