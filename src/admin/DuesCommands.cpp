@@ -1,4 +1,4 @@
-#include "DuesCommands.h"
+#include "CommandGroups.h"
 
 #include "Csv.h"
 #include "Dues.h"
@@ -212,81 +212,87 @@ int runStatuses(const CommandLine& line, QTextStream& out, QTextStream&)
 }
 } // namespace
 
-std::vector<AdminCommand> duesCommands()
+CommandGroup duesCommands()
 {
     const QString amounts = QStringLiteral(
         "An amount is dollars with at most two decimals (25, 25.50, $1,025.00), above zero "
         "and at most 1,000,000.00; it is never rounded. A year runs from 1900 to next year. ");
     return {
-        {QStringLiteral("dues rate"),
-         {QStringLiteral("YEAR"), QStringLiteral("AMOUNT")},
-         QStringLiteral("Set the dues of a year."),
-         amounts + QStringLiteral("A year's rate holds for the years after it until another "
-                                  "year sets one. Members owe from the later of the year they "
-                                  "joined Kivaro and the first year with a rate."),
-         {},
-         runRate},
-        {QStringLiteral("dues pay"),
-         {QStringLiteral("MEMBER_ID"), QStringLiteral("YEAR"), QStringLiteral("AMOUNT")},
-         QStringLiteral("Record a member's dues payment for a year."),
-         amounts + QStringLiteral("MEMBER_ID is the member's identifier (ID); a member that "
-                                  "does not exist or is archived is refused. An amount above "
-                                  "what is missing for the year is recorded all the same, and "
-                                  "said: the rest counts towards the following years."),
-         {QCommandLineOption(QStringLiteral("date"),
-                             QStringLiteral("The day paid, YYYY-MM-DD (today when not given)."),
-                             QStringLiteral("DATE")),
-          QCommandLineOption(QStringLiteral("method"),
-                             QStringLiteral("check (the default), cash or transfer."),
-                             QStringLiteral("METHOD")),
-          QCommandLineOption(QStringLiteral("check"), QStringLiteral("The check number."),
-                             QStringLiteral("N")),
-          QCommandLineOption(QStringLiteral("note"), QStringLiteral("A note on the payment."),
-                             QStringLiteral("TEXT"))},
-         runPay},
-        {QStringLiteral("dues import"),
-         {QStringLiteral("FILE.csv")},
-         QStringLiteral("Record the dues payments listed in a CSV file, all or none."),
-         amounts + QStringLiteral(
-                       "The first row names the columns: member (the identifier) or member # "
-                       "(the member number), year, amount and date (YYYY-MM-DD), and if wanted "
-                       "method (check, cash or transfer; check when empty), check and note. "
-                       "The rows are written as they are read, in one transaction: when any is "
-                       "refused, nothing is written, and the first 20 refused rows are named with "
-                       "their line and reason, then how many more were refused. Lines are counted "
-                       "as the file has them, a quoted line break included. A file of any size "
-                       "is read in little memory; on a terminal, the lines read so far are shown."),
-         {},
-         runImport},
-        {QStringLiteral("dues list"),
-         {},
-         QStringLiteral("Print every member's dues years as CSV."),
-         QStringLiteral("One row per member and year, in name order: member, last name, first "
-                        "name, company, year, state (paid, part-paid, owed or exempt), rate, "
-                        "paid (for that year), paid before (paid ahead in earlier years and "
-                        "counted towards it) and missing. The years run from the first a member "
-                        "owes to next year. A text beginning with =, +, -, @, a tab or a carriage "
-                        "return gets an apostrophe before it, as export-csv writes it, so that a "
-                        "spreadsheet shows it instead of running it as a formula (--raw leaves "
-                        "it out)."),
-         {QCommandLineOption(QStringLiteral("year"), QStringLiteral("Only this year."),
-                             QStringLiteral("Y")),
-          QCommandLineOption(QStringLiteral("owed"),
-                             QStringLiteral("Only the years still owed or part-paid.")),
-          QCommandLineOption(QStringLiteral("raw"),
-                             QStringLiteral("Write every value exactly as stored, without the "
-                                            "apostrophe."))},
-         runList},
-        {QStringLiteral("dues statuses"),
-         {},
-         QStringLiteral("List, add or remove the statuses that owe no dues."),
-         QStringLiteral("A member whose status is on the list owes no dues (exempt); a new "
-                        "register lists Life and Exempt. Statuses are compared without regard "
-                        "to case. Each change is recorded in the change history."),
-         {QCommandLineOption(QStringLiteral("add"), QStringLiteral("Add this status."),
-                             QStringLiteral("STATUS")),
-          QCommandLineOption(QStringLiteral("remove"), QStringLiteral("Remove this status."),
-                             QStringLiteral("STATUS"))},
-         runStatuses},
-    };
+        QStringLiteral("dues"),
+        QStringLiteral("The dues ledger: the rates of the years, the members' payments, what each "
+                       "member owes and the statuses that owe nothing."),
+        {
+            {QStringLiteral("dues rate"),
+             {QStringLiteral("YEAR"), QStringLiteral("AMOUNT")},
+             QStringLiteral("Set the dues of a year."),
+             amounts + QStringLiteral("A year's rate holds for the years after it until another "
+                                      "year sets one. Members owe from the later of the year they "
+                                      "joined Kivaro and the first year with a rate."),
+             {},
+             runRate},
+            {QStringLiteral("dues pay"),
+             {QStringLiteral("MEMBER_ID"), QStringLiteral("YEAR"), QStringLiteral("AMOUNT")},
+             QStringLiteral("Record a member's dues payment for a year."),
+             amounts + QStringLiteral("MEMBER_ID is the member's identifier (ID); a member that "
+                                      "does not exist or is archived is refused. An amount above "
+                                      "what is missing for the year is recorded all the same, and "
+                                      "said: the rest counts towards the following years."),
+             {QCommandLineOption(QStringLiteral("date"),
+                                 QStringLiteral("The day paid, YYYY-MM-DD (today when not given)."),
+                                 QStringLiteral("DATE")),
+              QCommandLineOption(QStringLiteral("method"),
+                                 QStringLiteral("check (the default), cash or transfer."),
+                                 QStringLiteral("METHOD")),
+              QCommandLineOption(QStringLiteral("check"), QStringLiteral("The check number."),
+                                 QStringLiteral("N")),
+              QCommandLineOption(QStringLiteral("note"), QStringLiteral("A note on the payment."),
+                                 QStringLiteral("TEXT"))},
+             runPay},
+            {QStringLiteral("dues import"),
+             {QStringLiteral("FILE.csv")},
+             QStringLiteral("Record the dues payments listed in a CSV file, all or none."),
+             amounts +
+                 QStringLiteral(
+                     "The first row names the columns: member (the identifier) or member # "
+                     "(the member number), year, amount and date (YYYY-MM-DD), and if wanted "
+                     "method (check, cash or transfer; check when empty), check and note. "
+                     "The rows are written as they are read, in one transaction: when any is "
+                     "refused, nothing is written, and the first 20 refused rows are named with "
+                     "their line and reason, then how many more were refused. Lines are counted "
+                     "as the file has them, a quoted line break included. A file of any size "
+                     "is read in little memory; on a terminal, the lines read so far are shown."),
+             {},
+             runImport},
+            {QStringLiteral("dues list"),
+             {},
+             QStringLiteral("Print every member's dues years as CSV."),
+             QStringLiteral(
+                 "One row per member and year, in name order: member, last name, first "
+                 "name, company, year, state (paid, part-paid, owed or exempt), rate, "
+                 "paid (for that year), paid before (paid ahead in earlier years and "
+                 "counted towards it) and missing. The years run from the first a member "
+                 "owes to next year. A text beginning with =, +, -, @, a tab or a carriage "
+                 "return gets an apostrophe before it, as export-csv writes it, so that a "
+                 "spreadsheet shows it instead of running it as a formula (--raw leaves "
+                 "it out)."),
+             {QCommandLineOption(QStringLiteral("year"), QStringLiteral("Only this year."),
+                                 QStringLiteral("Y")),
+              QCommandLineOption(QStringLiteral("owed"),
+                                 QStringLiteral("Only the years still owed or part-paid.")),
+              QCommandLineOption(QStringLiteral("raw"),
+                                 QStringLiteral("Write every value exactly as stored, without the "
+                                                "apostrophe."))},
+             runList},
+            {QStringLiteral("dues statuses"),
+             {},
+             QStringLiteral("List, add or remove the statuses that owe no dues."),
+             QStringLiteral("A member whose status is on the list owes no dues (exempt); a new "
+                            "register lists Life and Exempt. Statuses are compared without regard "
+                            "to case. Each change is recorded in the change history."),
+             {QCommandLineOption(QStringLiteral("add"), QStringLiteral("Add this status."),
+                                 QStringLiteral("STATUS")),
+              QCommandLineOption(QStringLiteral("remove"), QStringLiteral("Remove this status."),
+                                 QStringLiteral("STATUS"))},
+             runStatuses},
+        }};
 }
