@@ -3,6 +3,7 @@
 #include "CommandError.h"
 #include "Connection.h"
 #include "DatabaseError.h"
+#include "NewRegister.h"
 #include "PrivateFiles.h"
 #include "RegisterLocation.h"
 #include "Schema.h"
@@ -13,6 +14,7 @@
 
 #include <optional>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSet>
 #include <QSqlDatabase>
@@ -315,4 +317,21 @@ bool CheckReport::newer() const
 bool CheckReport::older() const
 {
     return !damaged() && version >= 0 && version < Schema::CurrentVersion;
+}
+
+DocumentsRepair documentsRepairOf(const CheckReport& report)
+{
+    DocumentsRepair repair{report.strayFiles, {}};
+    for (const QString& file : report.temporaryFiles)
+        (isStale(QDir::fromNativeSeparators(file)) ? repair.removable : repair.leftAlone) << file;
+    return repair;
+}
+
+void removeFiles(const QStringList& files, const std::function<void(const QString&)>& removed)
+{
+    for (const QString& file : files) {
+        if (!QFile::remove(QDir::fromNativeSeparators(file)))
+            throw CommandError(QStringLiteral("Cannot remove %1").arg(file));
+        removed(file);
+    }
 }

@@ -8,7 +8,9 @@
 class QTextStream;
 class CommandLine;
 
-// One command of kivaro-admin. A new command is one more row in adminCommands().
+inline const QString programName = QStringLiteral("kivaro-admin");
+
+// One command of kivaro-admin. A new command is one more row in its group.
 struct AdminCommand
 {
     QString name;
@@ -19,8 +21,14 @@ struct AdminCommand
     int (*run)(const CommandLine& line, QTextStream& out, QTextStream& in);
 };
 
-// Every command, in the order the overview lists them.
-const std::vector<AdminCommand>& adminCommands();
+// The commands one file declares, in the order the overview lists them. Commands of two words
+// ("dues pay") share their first as the group's name, and "kivaro-admin NAME --help" lists them.
+struct CommandGroup
+{
+    QString name; // empty when its commands are of one word
+    QString summary;
+    std::vector<AdminCommand> commands;
+};
 
 // The arguments given to one command, checked against what it takes.
 class CommandLine
@@ -41,8 +49,12 @@ private:
     QCommandLineOption m_help;
 };
 
-// Runs kivaro-admin on its arguments (without the program's name); a question is answered on in.
-// Every file and folder it creates is its owner's only. A failure is printed to err as one line.
-// Returns the exit code: 0 done, 1 failed (or the register is damaged), 2 the command line makes
-// no sense.
-int runAdmin(const QStringList& arguments, QTextStream& in, QTextStream& out, QTextStream& err);
+// The argument at index, a path that must exist; throws UsageError naming it as what.
+QString existingPath(const CommandLine& line, int index, const QString& what);
+QCommandLineOption forceOption(const QString& what);
+
+// The --help of one command, and of a group of two-word commands.
+QString helpOf(const AdminCommand& command);
+QString helpOf(const CommandGroup& group);
+// "kivaro-admin --help": every group's commands.
+QString overviewOf(const std::vector<CommandGroup>& groups);

@@ -2,6 +2,7 @@
 
 #include "uDataModule.h"
 
+#include <functional>
 #include <QStringList>
 
 // Opens the register (a file or a server address) as the program does at start-up: every table with
@@ -52,3 +53,17 @@ struct CheckReport
 // Looks the register over without changing anything. On a server, whose storage the server keeps
 // sound itself, the database is looked over as the register Kivaro makes.
 CheckReport checkRegister(const TPermissions& settings);
+
+// What a repair of the documents folder takes away: the files that no row names, and the
+// temporary copies nothing has written for long. A fresher copy may be an attach running right
+// now: it is left alone.
+struct DocumentsRepair
+{
+    QStringList removable;
+    QStringList leftAlone;
+};
+DocumentsRepair documentsRepairOf(const CheckReport& report);
+
+// Removes the files (in native form) one by one, telling removed of each as it goes; throws
+// CommandError at the first that cannot be removed.
+void removeFiles(const QStringList& files, const std::function<void(const QString&)>& removed);
