@@ -60,6 +60,20 @@ private:
     QString m_failure;
 };
 
+// What the schema's deviations say of a register of report.version: a newer one is named as such,
+// and a sound one of this version is then opened as the program opens it, every table read.
+void judgeSchema(const QStringList& deviations, const QString& dataPath, CheckReport& report)
+{
+    if (report.version > Schema::CurrentVersion) {
+        report.damage = deviations;
+        return;
+    }
+    for (const QString& deviation : deviations)
+        report.damage << QStringLiteral("Not as Kivaro makes it: %1").arg(deviation);
+    if (report.damage.isEmpty() && report.version == Schema::CurrentVersion)
+        openAsTheProgramDoes(dataPath);
+}
+
 // Puts what is wrong with the register's database (or why it could not be read) into the report;
 // the version is set once the schema could be read. A register of an older version is sound as
 // long as its schema is exactly that version's.
@@ -77,14 +91,7 @@ void lookOverFile(const QString& file, CheckReport& report)
             return;
         }
         report.version = schemaVersionOf(file);
-        if (report.version > Schema::CurrentVersion) {
-            report.damage = schemaDeviationsOf(file);
-            return;
-        }
-        for (const QString& deviation : schemaDeviationsOf(file))
-            report.damage << QStringLiteral("Not as Kivaro makes it: %1").arg(deviation);
-        if (report.damage.isEmpty() && report.version == Schema::CurrentVersion)
-            openAsTheProgramDoes(file);
+        judgeSchema(schemaDeviationsOf(file), file, report);
     } catch (const DatabaseError& e) {
         (e.accessDenied() ? report.unreadable : report.damage) << e.message();
     } catch (const CommandError& e) {
@@ -112,15 +119,7 @@ void lookOverServer(const QString& address, CheckReport& report)
             return;
         }
         report.version = Schema::versionOf(db);
-        const QStringList deviations = Schema::deviationsFromItsVersion(db);
-        if (report.version > Schema::CurrentVersion) {
-            report.damage = deviations;
-            return;
-        }
-        for (const QString& deviation : deviations)
-            report.damage << QStringLiteral("Not as Kivaro makes it: %1").arg(deviation);
-        if (report.damage.isEmpty() && report.version == Schema::CurrentVersion)
-            openAsTheProgramDoes(address);
+        judgeSchema(Schema::deviationsFromItsVersion(db), address, report);
     } catch (const DatabaseError& e) {
         (e.accessDenied() ? report.unreadable : report.damage) << e.message();
     } catch (const CommandError& e) {
