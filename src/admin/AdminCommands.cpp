@@ -1,7 +1,7 @@
 #include "AdminCommands.h"
 
-#include "CommandError.h"
 #include "CommandGroups.h"
+#include "CommandLine.h"
 #include "DatabaseError.h"
 #include "OwnerOnly.h"
 

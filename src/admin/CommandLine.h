@@ -1,9 +1,18 @@
 #pragma once
 
+#include "CommandError.h"
+
 #include <QCommandLineOption>
 #include <QCommandLineParser>
 #include <QStringList>
 #include <vector>
+
+// A command line that makes no sense: exit code 2, before anything was touched.
+class UsageError : public CommandError
+{
+public:
+    using CommandError::CommandError;
+};
 
 class QTextStream;
 class CommandLine;

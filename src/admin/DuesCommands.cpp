@@ -118,17 +118,16 @@ private:
 };
 
 // The lines read so far are shown on a terminal, the line ended before anything else is said.
-DuesImport importShowingProgress(const QString& path)
+DuesImport importShowingProgress(const QString& path, QTextStream& err)
 {
-    QTextStream err(stderr);
     Progress progress(err);
     return importDuesPayments(path, [&progress](qint64 lines) { progress.show(lines); });
 }
 
-int runImport(const CommandLine& line, QTextStream& out, QTextStream&)
+int runImport(const CommandLine& line, QTextStream& out, QTextStream& err)
 {
     const QString path = line.argument(0);
-    const DuesImport done = importShowingProgress(path);
+    const DuesImport done = importShowingProgress(path, err);
     if (!done.notices.isEmpty())
         out << done.notices.join(QLatin1Char('\n')) << '\n';
     out << "Imported " << done.imported << " payments from " << QDir::toNativeSeparators(path)

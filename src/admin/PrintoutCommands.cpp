@@ -1,6 +1,6 @@
 #include "CommandGroups.h"
 
-#include "CommandError.h"
+#include "CommandLine.h"
 #include "HistoryCsv.h"
 #include "RegisterSettings.h"
 #include "ReportCommand.h"

@@ -1,7 +1,7 @@
 #include "CommandGroups.h"
 
 #include "AccessImport.h"
-#include "CommandError.h"
+#include "CommandLine.h"
 #include "CommonOutput.h"
 #include "DemoRegister.h"
 #include "NewRegister.h"

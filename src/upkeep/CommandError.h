@@ -16,10 +16,3 @@ public:
 private:
     QString m_message;
 };
-
-// A command line that makes no sense: exit code 2, before anything was touched.
-class UsageError : public CommandError
-{
-public:
-    using CommandError::CommandError;
-};
