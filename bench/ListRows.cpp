@@ -1,5 +1,5 @@
 // The main window's rows: the member list's fill and re-sorts, start-up to the list's first
-// paint, and one member's load with its documents.
+// paint, one member's load with its documents, and typing in the find box.
 
 #include "Bench.h"
 
@@ -11,6 +11,7 @@
 #include "uLib.h"
 #include "uMainForm.h"
 
+#include <algorithm>
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QLineEdit>
@@ -87,6 +88,10 @@ private:
     bool m_painted = false;
 };
 
+// The columns the member list's find box searches, beside the list's own.
+const QString SearchedColumns = QStringLiteral(", MemberNumber, Certificate, Town, Company, Phone, "
+                                               "EmailAddress, KivLast, KivFirst");
+
 // The floor: a plain connection with SQLite's own NOCASE, the same lines, a list box of the same
 // kind and size.
 struct Floor
@@ -103,18 +108,29 @@ struct Floor
         list.resize(217, 465);
         list.show();
     }
-    void fill(const QString& order)
+    // Given findKeys, the searched columns of each line too, lower-cased, one column a line.
+    void fill(const QString& order, QStringList* findKeys = nullptr)
     {
         QSqlQuery query(db);
         query.setForwardOnly(true);
         query.exec(QStringLiteral("Select ID, LastName, FirstName, substr(JoinKiv, 1, 4) as "
-                                  "YearJoin, cards from kivmaster ") +
+                                  "YearJoin, cards") +
+                   (findKeys ? SearchedColumns : QString()) + QStringLiteral(" from kivmaster ") +
                    order);
+        const int columns = query.record().count();
         QStringList lines;
-        while (query.next())
+        while (query.next()) {
             lines << (query.value(4).toBool() ? QStringLiteral("True - ") : QString()) +
                          query.value(0).toString() + QLatin1Char(' ') + query.value(1).toString() +
                          QLatin1Char(' ') + query.value(2).toString() + query.value(3).toString();
+            if (!findKeys)
+                continue;
+            QString key = query.value(1).toString() + QLatin1Char('\n') +
+                          query.value(2).toString() + QLatin1Char('\n');
+            for (int column = 5; column < columns; ++column)
+                key += query.value(column).toString() + QLatin1Char('\n');
+            *findKeys << key.toLower();
+        }
         list.clear();
         list.addItems(lines);
         QCoreApplication::processEvents();
@@ -209,40 +225,44 @@ BenchRow writeRow(const QString& name, const QString& what, const char* button,
             true};
 }
 
-// Typing a few texts into the find box and emptying it with Esc, every keystroke shown.
+// Typing each text into the find box and emptying it with Esc, every keystroke shown.
+double typeIntoFindBox(const QStringList& texts)
+{
+    Program program;
+    QCoreApplication::processEvents();
+    auto* box = program.window->findChild<QLineEdit*>(QStringLiteral("sEdtFind"));
+    return timed([&] {
+        for (const QString& text : texts) {
+            for (const QChar c : text) {
+                QTest::keyClick(box, c.toLatin1());
+                QCoreApplication::processEvents();
+            }
+            QTest::keyClick(box, Qt::Key_Escape);
+            QCoreApplication::processEvents();
+        }
+    });
+}
+
+void showLines(Floor& floor, const QStringList& shown)
+{
+    floor.list.clear();
+    floor.list.addItems(shown);
+    QCoreApplication::processEvents();
+}
+
 const QStringList typed{"alv", "m1234", "hose"};
 
 BenchRow findRow()
 {
     return {QStringLiteral("find-typing"),
             QStringLiteral("find box: 12 keystrokes and Esc"),
-            {[](const BenchRegister&) {
-                 Program program;
-                 QCoreApplication::processEvents();
-                 auto* box = program.window->findChild<QLineEdit*>(QStringLiteral("sEdtFind"));
-                 return timed([&] {
-                     for (const QString& text : typed) {
-                         for (const QChar c : text) {
-                             QTest::keyClick(box, c.toLatin1());
-                             QCoreApplication::processEvents();
-                         }
-                         QTest::keyClick(box, Qt::Key_Escape);
-                         QCoreApplication::processEvents();
-                     }
-                 });
-             },
-             {}},
+            {[](const BenchRegister&) { return typeIntoFindBox(typed); }, {}},
             {[](const BenchRegister& reg) {
                  Floor floor(reg);
                  floor.fill(TfrmMainForm::orderClause(0));
                  QStringList lines;
                  for (int i = 0; i < floor.list.count(); ++i)
                      lines << floor.list.item(i)->text();
-                 const auto show = [&](const QStringList& shown) {
-                     floor.list.clear();
-                     floor.list.addItems(shown);
-                     QCoreApplication::processEvents();
-                 };
                  return timed([&] {
                      for (const QString& text : typed) {
                          for (qsizetype n = 1; n <= text.size(); ++n) {
@@ -251,9 +271,47 @@ BenchRow findRow()
                              for (const QString& line : std::as_const(lines))
                                  if (line.contains(needle, Qt::CaseInsensitive))
                                      shown << line;
-                             show(shown);
+                             showLines(floor, shown);
                          }
-                         show(lines);
+                         showLines(floor, lines);
+                     }
+                 });
+             },
+             {}}};
+}
+
+// Two words each: a last and a first name, a town and the telephone, a first name and a member
+// number. The generated names put no accent in these words, so plain lower case finds what the
+// folded keys find.
+const QStringList typedWords{"smith mary", "hollow 555", "ann m12"};
+
+// The floor looks for every word in every row at each keystroke.
+BenchRow findWordsRow()
+{
+    return {QStringLiteral("find-words"),
+            QStringLiteral("find box: two words, 27 keystrokes, Esc"),
+            {[](const BenchRegister&) { return typeIntoFindBox(typedWords); }, {}},
+            {[](const BenchRegister& reg) {
+                 Floor floor(reg);
+                 QStringList keys;
+                 floor.fill(TfrmMainForm::orderClause(0), &keys);
+                 QStringList lines;
+                 for (int i = 0; i < floor.list.count(); ++i)
+                     lines << floor.list.item(i)->text();
+                 return timed([&] {
+                     for (const QString& text : typedWords) {
+                         for (qsizetype n = 1; n <= text.size(); ++n) {
+                             const QStringList words =
+                                 text.left(n).split(QLatin1Char(' '), Qt::SkipEmptyParts);
+                             QStringList shown;
+                             for (qsizetype row = 0; row < lines.size(); ++row)
+                                 if (std::ranges::all_of(words, [&](const QString& word) {
+                                         return keys.at(row).contains(word);
+                                     }))
+                                     shown << lines.at(row);
+                             showLines(floor, shown);
+                         }
+                         showLines(floor, lines);
                      }
                  });
              },
@@ -347,5 +405,6 @@ std::vector<BenchRow> listRows()
                  {QStringLiteral("update KivMaster set cards = 1"),
                   QStringLiteral("update KivMaster set cards = 0 where Relation = '****'")}));
     rows.push_back(findRow());
+    rows.push_back(findWordsRow());
     return rows;
 }

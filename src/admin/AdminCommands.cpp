@@ -4,6 +4,7 @@
 #include "CommandLine.h"
 #include "DatabaseError.h"
 #include "OwnerOnly.h"
+#include "uLib.h"
 
 #include <QTextStream>
 
@@ -74,6 +75,10 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
     const QString& first = arguments.first();
     if (isHelp(first)) {
         out << overviewOf(commandGroups());
+        return 0;
+    }
+    if (first == QLatin1String("--version")) {
+        out << programName << ' ' << GetAppVersion() << '\n';
         return 0;
     }
     if (const CommandGroup* group = groupNamed(first); group && isHelp(arguments.value(1))) {

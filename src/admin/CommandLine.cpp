@@ -189,10 +189,8 @@ QString helpOf(const CommandGroup& group)
 
 QString overviewOf(const std::vector<CommandGroup>& groups)
 {
-    QString help = QStringLiteral("Usage: %1 COMMAND [options] [arguments]\n"
-                                  "Creates, imports, backs up and checks the Kivaro register.\n\n"
-                                  "Commands:\n")
-                       .arg(programName);
+    QString help = QStringLiteral("Usage: %1 COMMAND [options] [arguments]\n%2\n\nCommands:\n")
+                       .arg(programName, programPurpose);
     for (const CommandGroup& group : groups)
         help += commandList(group.commands);
     help += QStringLiteral("\n%1 COMMAND --help tells more about one command.\n").arg(programName);

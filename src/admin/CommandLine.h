@@ -18,6 +18,9 @@ class QTextStream;
 class CommandLine;
 
 inline const QString programName = QStringLiteral("kivaro-admin");
+// What the program is for, as its overview and its manual page say it.
+inline const QString programPurpose =
+    QStringLiteral("Creates, imports, backs up and checks the Kivaro register.");
 
 // One command of kivaro-admin. A new command is one more row in its group.
 struct AdminCommand

@@ -7,7 +7,7 @@
 // The application object. Every handler catches at its own edge (runGuarded), so nothing needs
 // catching here: Qt does not support an exception unwinding through its event handling. While
 // the register waits for another program's lock, the wait cursor shows. Every window carries the
-// program's emblem and opens centred.
+// program's emblem and is placed on its first showing (WindowPlacement).
 class KivaroApplication : public QApplication
 {
 public:

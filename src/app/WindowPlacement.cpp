@@ -1,66 +1,69 @@
 #include "WindowPlacement.h"
 
-#include "uDataModule.h"
-#include "uLib.h"
+#include "uMainForm.h"
 
-#include <algorithm>
+#include <QApplication>
 #include <QEvent>
-#include <QGuiApplication>
 #include <QMessageBox>
-#include <QPoint>
 #include <QScreen>
 #include <QWidget>
-
-const QString MainWindowPositionChoice = QStringLiteral("MainWindowPosition");
 
 namespace {
 bool placedByUs(const QWidget& widget)
 {
     const Qt::WindowType type = widget.windowType();
-    return (type == Qt::Window || type == Qt::Dialog) && !qobject_cast<const QMessageBox*>(&widget);
+    return (type == Qt::Window || type == Qt::Dialog) &&
+           !qobject_cast<const QMessageBox*>(&widget) &&
+           !(widget.windowState() & (Qt::WindowMaximized | Qt::WindowFullScreen));
 }
 
-// A window larger than the screen keeps its title bar on it.
-void centreOnScreen(QWidget& window)
+// The main window the window was opened from, else the one on view; none for the main window
+// itself, nor while no main window is shown.
+const QWidget* mainWindowFor(const QWidget& window)
 {
-    const QRect area = window.screen()->availableGeometry();
+    if (qobject_cast<const TfrmMainForm*>(&window))
+        return nullptr;
+    for (const QWidget* opener = window.parentWidget(); opener;
+         opener = opener->window()->parentWidget())
+        if (qobject_cast<const TfrmMainForm*>(opener->window()))
+            return opener->window();
+    for (const QWidget* shown : QApplication::topLevelWidgets())
+        if (qobject_cast<const TfrmMainForm*>(shown) && shown->isVisible())
+            return shown;
+    return nullptr;
+}
+
+// Within the area on each side; a window larger than the area keeps its title bar on it.
+int keptWithin(int start, int length, int areaStart, int areaLength)
+{
+    if (length > areaLength)
+        return areaStart;
+    return qBound(areaStart, start, areaStart + areaLength - length);
+}
+
+void place(QWidget& window)
+{
+    const QWidget* mainWindow = mainWindowFor(window);
+    QScreen* screen = mainWindow ? mainWindow->screen() : window.screen();
     QRect frame = window.frameGeometry();
-    frame.moveCenter(area.center());
-    window.move(qMax(frame.left(), area.left()), qMax(frame.top(), area.top()));
-}
-
-bool onPresentScreen(const QPoint& position)
-{
-    const QList<QScreen*> screens = QGuiApplication::screens();
-    return std::any_of(screens.begin(), screens.end(), [&](const QScreen* screen) {
-        return screen->availableGeometry().contains(position);
-    });
+    frame.moveCenter(mainWindow ? mainWindow->frameGeometry().center()
+                                : screen->availableGeometry().center());
+    if (QScreen* under = QGuiApplication::screenAt(frame.center()))
+        screen = under;
+    const QRect area = screen->availableGeometry();
+    window.move(keptWithin(frame.left(), frame.width(), area.left(), area.width()),
+                keptWithin(frame.top(), frame.height(), area.top(), area.height()));
 }
 } // namespace
 
 bool WindowPlacement::eventFilter(QObject* watched, QEvent* event)
 {
-    // Qt marks a window as moved once anything has placed it; centring it marks it too, so each
-    // window is centred on its first showing only.
+    // Qt marks a window as moved once anything has placed it; placing it marks it too, so each
+    // window is placed on its first showing only.
     if (event->type() == QEvent::Show && watched->isWidgetType()) {
         auto* widget = static_cast<QWidget*>(watched);
         if (widget->isWindow() && !widget->testAttribute(Qt::WA_Moved) && placedByUs(*widget))
-            centreOnScreen(*widget);
+            place(*widget);
     }
     return QObject::eventFilter(watched, event);
-}
-
-void restoreMainWindowPosition(QWidget& window)
-{
-    const QVariant saved = GetUserChoice(TDM::KeyPath, MainWindowPositionChoice);
-    if (saved.metaType().id() != QMetaType::QPoint || !onPresentScreen(saved.toPoint()))
-        return;
-    window.move(saved.toPoint());
-}
-
-void rememberMainWindowPosition(const QWidget& window)
-{
-    // A position that cannot be kept (no settings yet, a read-only file) costs only the centred
-    // opening next time, not worth a message at the close of the program.
-    SetUserChoice(TDM::KeyPath, MainWindowPositionChoice, window.pos());
 }

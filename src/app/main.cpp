@@ -1,34 +1,23 @@
-#include "Dialogs.h"
 #include "ErrorHandler.h"
-#include "Look.h"
-#include "RegisterOpening.h"
-#include "uDataModule.h"
-#include "uDeletedMembers.h"
-#include "uLib.h"
-#include "uMainForm.h"
-#include "WindowPlacement.h"
+#include "ProgramRun.h"
+
+#include <cstdio>
+
+namespace {
+// Exit code 1 when the text could not be written, to a closed or full output.
+int print(const QString& text)
+{
+    const bool written =
+        std::fputs(text.toLocal8Bit().constData(), stdout) >= 0 && std::fflush(stdout) == 0;
+    return written ? 0 : 1;
+}
+} // namespace
 
 int main(int argc, char** argv)
 {
+    // Asked for help or the version, the program prints it and ends before needing a display.
+    if (const std::optional<QString> information = informationAsked(argc, argv))
+        return print(*information);
     KivaroApplication app(argc, argv);
-    // The program reads no command line; at exit it writes only where its window stood.
-    QApplication::setApplicationName(QStringLiteral("Olvarin Software Kivaro"));
-    Look::apply(app);
-
-    TDM dataModule;
-    DM = &dataModule;
-    runGuarded([] { openRegisterAtStartUp(*DM, GetRegistryValue); });
-
-    TfrmMainForm mainForm;
-    frmMainForm = &mainForm;
-    // Created once at start-up and never shown.
-    TfrmDeletions hiddenDeletions;
-    frmDeletions = &hiddenDeletions;
-
-    restoreMainWindowPosition(mainForm);
-    mainForm.show();
-
-    const int code = app.exec();
-    rememberMainWindowPosition(mainForm);
-    return code;
+    return runProgram(app);
 }

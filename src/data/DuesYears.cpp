@@ -161,6 +161,14 @@ std::vector<YearState> yearStates(const Rates& rates, int joinedKivaro, bool owe
     return states;
 }
 
+Total totalOwed(const std::vector<YearState>& years)
+{
+    Total owed = 0;
+    for (const YearState& state : years)
+        owed += state.missing;
+    return owed;
+}
+
 std::vector<YearState> yearsOf(TDM& dm, int memberId)
 {
     return statesOf(requireMember(dm, memberId), termsOf(dm), paidByYear(dm, memberId), nextYear());

@@ -44,6 +44,10 @@ struct YearState
 std::vector<YearState> yearStates(const Rates& rates, int joinedKivaro, bool owesNothing,
                                   const std::map<int, Total>& paidByYear, int lastYear);
 
+// What the years still want together: the sum of their missing amounts (none for a year paid or
+// exempt).
+Total totalOwed(const std::vector<YearState>& years);
+
 // The member's years from the first counted year to next year. Throws DuesError for a member
 // that does not exist or is archived.
 std::vector<YearState> yearsOf(TDM& dm, int memberId);

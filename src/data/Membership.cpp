@@ -12,19 +12,18 @@ namespace Membership {
 namespace {
 const QString Members = QStringLiteral("KivMaster");
 const QString NonMembers = QStringLiteral("NonMembers");
-const QString Archive = QStringLiteral("Deletions");
 
-// The columns a member saved right after "Add" holds: the carried-over ones from the non-member,
-// empty texts for the rest, today for the three dates, check number 0.
-const QString InsertFromNonMember = QStringLiteral(
-    "Insert into KivMaster (LastName, FirstName, Address, Town, State, Zip, Company, Status, DOB, "
-    "Joined, JoinKiv, MemberNumber, Relation, CheckNumber, KivLast, KivFirst, KivAddress, KivTown, "
-    "KivState, KivZip, Phone, EMailAddress, GeneralNotes) "
-    "select Last, First, Address, Town, State, Zip, :Param2, :Param2, :Param3, :Param3, :Param3, "
-    ":Param2, :Param2, 0, :Param2, :Param2, :Param2, :Param2, :Param2, :Param2, :Param2, :Param2, "
-    ":Param2 from NonMembers where ID = :Param1");
 const QString DeleteNonMember = QStringLiteral("Delete from NonMembers where ID = :Param1");
-const QString DeleteArchiveRow = QStringLiteral("Delete from Deletions where id = :Param1");
+const QString SetCards = QStringLiteral("Update KivMaster set Cards = :Param1 where ID = :Param2");
+const QString CountMarked =
+    QStringLiteral("Select count(*) as Marked from KivMaster where Cards <> 0");
+const QString ArchiveRow = QStringLiteral("Select * from Deletions where id = :Param1");
+const QString RestoresOfArchiveRows = QStringLiteral(
+    "Select ArchiveID, ChangedAt from History where TableName = 'KivMaster' and Action = "
+    "'restore' and ArchiveID is not null order by HistoryID");
+const QString RestoreOfArchiveRow = QStringLiteral(
+    "Select ChangedAt from History where TableName = 'KivMaster' and Action = 'restore' and "
+    "ArchiveID = :Param1 order by HistoryID limit 1");
 const QString RemovalInHistory =
     QStringLiteral("Select RecordID, ColumnName, Before from History where TableName = "
                    "'KivMaster' and Action = 'remove' and ArchiveID = :Param1 order by HistoryID");
@@ -92,36 +91,40 @@ qint64 insertMember(TDM& dm, const RemovedMember& member)
 }
 } // namespace
 
-int joinAsMember(TDM& dm, int nonMemberId, const QDate& today)
+void takeOverNonMember(TDM& dm, int nonMemberId, const QVariantMap& loaded)
 {
-    int memberId = 0;
-    dm.inTransaction([&] {
-        const QVariantMap nonMember =
-            RecordState::read(dm, NonMembers, QStringLiteral("ID"), nonMemberId);
-        Statement& query = dm.FDActionQuery;
-        query.setSql(InsertFromNonMember);
-        query.bindInteger(QStringLiteral("Param1"), nonMemberId);
-        query.bindText(QStringLiteral("Param2"), QString());
-        query.bindDateTime(QStringLiteral("Param3"), QDateTime(today, QTime(0, 0)));
-        query.execute();
-        if (query.rowsAffected() != 1 || nonMember.isEmpty())
-            throw DatabaseError(
-                QStringLiteral("The non-member %1 is no longer in the register; nothing was "
-                               "changed")
-                    .arg(nonMemberId));
-        memberId = int(query.lastInsertId());
-        query.setSql(DeleteNonMember);
-        query.bindInteger(QStringLiteral("Param1"), nonMemberId);
-        query.execute();
-        History::recordSave(dm, Members, QStringLiteral("ID"), memberId, {});
-        History::recordRemoval(dm, NonMembers, nonMemberId, nonMember);
-    });
-    return memberId;
+    const QVariantMap nonMember =
+        RecordState::requireUnchanged(dm, NonMembers, QStringLiteral("ID"), nonMemberId, loaded);
+    Statement& query = dm.FDActionQuery;
+    query.setSql(DeleteNonMember);
+    query.bindInteger(QStringLiteral("Param1"), nonMemberId);
+    query.execute();
+    History::recordRemoval(dm, NonMembers, nonMemberId, nonMember);
 }
 
-bool removalIsInHistory(TDM& dm, int deletionId)
+QVariantMap setCardMark(TDM& dm, int memberId, bool marked, const QVariantMap& loaded)
 {
-    return removedMemberOf(dm, deletionId) != 0;
+    QVariantMap after;
+    dm.inTransaction([&] {
+        const QVariantMap before =
+            RecordState::requireUnchanged(dm, Members, QStringLiteral("ID"), memberId, loaded);
+        Statement& query = dm.FDActionQuery;
+        query.setSql(SetCards);
+        query.bindBoolean(QStringLiteral("Param1"), marked);
+        query.bindInteger(QStringLiteral("Param2"), memberId);
+        query.execute();
+        after = RecordState::read(dm, Members, QStringLiteral("ID"), memberId);
+        History::append(
+            dm, History::differences(Members, memberId, History::Action::Change, before, after));
+    });
+    return after;
+}
+
+int markedMemberCount(TDM& dm)
+{
+    Statement query(dm.FDConnection, CountMarked);
+    query.open();
+    return int(query.field(QStringLiteral("Marked")).asInteger());
 }
 
 qint64 removedMemberOf(TDM& dm, int deletionId)
@@ -129,34 +132,90 @@ qint64 removedMemberOf(TDM& dm, int deletionId)
     return removalOf(dm, deletionId).id;
 }
 
+namespace {
+// The archive row; on a server it is held until the transaction ends, so that two restores of the
+// same row follow each other (a file's writer holds the whole file).
+QVariantMap heldArchiveRow(TDM& dm, int deletionId)
+{
+    const QString lockingRead =
+        dm.FDConnection.isServer() ? QStringLiteral(" for update") : QString();
+    Statement query(dm.FDConnection, ArchiveRow + lockingRead);
+    query.bindInteger(QStringLiteral("Param1"), deletionId);
+    query.open();
+    return RecordState::ofCurrentRow(query);
+}
+
+QString nameOf(const QVariantMap& archived)
+{
+    return QStringLiteral("%1 %2")
+        .arg(archived.value(QStringLiteral("Lastname")).toString(),
+             archived.value(QStringLiteral("firstname")).toString())
+        .trimmed();
+}
+
+// What a restore of the archive row brings back; refused when the row is gone, when its member
+// was brought back before, or when the member's old number is in use.
+struct Restorable
+{
+    QVariantMap archived;
+    RemovedMember member;
+};
+
+Restorable restorable(TDM& dm, int deletionId)
+{
+    const QVariantMap archived = heldArchiveRow(dm, deletionId);
+    if (archived.isEmpty())
+        throw DatabaseError(QStringLiteral("The archive row %1 is no longer there; nothing was "
+                                           "changed")
+                                .arg(deletionId));
+    if (const QDateTime at = broughtBackOn(dm, deletionId); at.isValid())
+        throw DatabaseError(QStringLiteral("%1 was brought back on %2; nothing was changed")
+                                .arg(nameOf(archived), at.toString(QStringLiteral("MM/dd/yyyy"))));
+    RemovedMember member = removalOf(dm, deletionId);
+    if (member.id == 0)
+        member = fromArchive(archived);
+    else if (!RecordState::read(dm, Members, QStringLiteral("ID"), member.id).isEmpty())
+        throw DatabaseError(
+            QStringLiteral("The member number %1 is in use; nothing was changed").arg(member.id));
+    return {archived, member};
+}
+} // namespace
+
+QDateTime broughtBackOn(TDM& dm, int deletionId)
+{
+    Statement query(dm.FDConnection, RestoreOfArchiveRow);
+    query.bindInteger(QStringLiteral("Param1"), deletionId);
+    query.open();
+    return query.eof() ? QDateTime() : query.field(QStringLiteral("ChangedAt")).asDateTime();
+}
+
+QHash<int, QDateTime> broughtBackRows(TDM& dm)
+{
+    Statement query(dm.FDConnection, RestoresOfArchiveRows);
+    query.open();
+    QHash<int, QDateTime> rows;
+    for (; !query.eof(); query.next()) {
+        const int deletionId = int(query.field(QStringLiteral("ArchiveID")).asInteger());
+        if (!rows.contains(deletionId))
+            rows.insert(deletionId, query.field(QStringLiteral("ChangedAt")).asDateTime());
+    }
+    return rows;
+}
+
+Restoration restorationOf(TDM& dm, int deletionId)
+{
+    const Restorable found = restorable(dm, deletionId);
+    return {nameOf(found.archived), found.member.id};
+}
+
 int restoreMember(TDM& dm, int deletionId)
 {
     qint64 memberId = 0;
     dm.inTransaction([&] {
-        const QVariantMap archived =
-            RecordState::read(dm, Archive, QStringLiteral("id"), deletionId);
-        if (archived.isEmpty())
-            throw DatabaseError(QStringLiteral("The archive row %1 is no longer there; nothing "
-                                               "was changed")
-                                    .arg(deletionId));
-        RemovedMember member = removalOf(dm, deletionId);
-        if (member.id == 0)
-            member = fromArchive(archived);
-        else if (!RecordState::read(dm, Members, QStringLiteral("ID"), member.id).isEmpty())
-            throw DatabaseError(QStringLiteral("The member number %1 is in use; nothing was "
-                                               "changed")
-                                    .arg(member.id));
-        memberId = insertMember(dm, member);
-        Statement& remove = dm.FDActionQuery;
-        remove.setSql(DeleteArchiveRow);
-        remove.bindInteger(QStringLiteral("Param1"), deletionId);
-        remove.execute();
+        memberId = insertMember(dm, restorable(dm, deletionId).member);
         std::vector<History::Entry> entries =
             History::differences(Members, memberId, History::Action::Restore, {},
                                  RecordState::read(dm, Members, QStringLiteral("ID"), memberId));
-        for (History::Entry& entry :
-             History::differences(Archive, deletionId, History::Action::Remove, archived, {}))
-            entries.push_back(entry);
         for (History::Entry& entry : entries)
             entry.archiveId = deletionId;
         History::append(dm, entries);

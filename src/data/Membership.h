@@ -1,27 +1,50 @@
 #pragma once
 
-#include <QDate>
+#include <QDateTime>
+#include <QHash>
+#include <QString>
+#include <QVariantMap>
 
 class TDM;
 
 namespace Membership {
 
-// Makes the non-member a member in one transaction: the member is inserted with the names,
-// address, town, state and ZIP carried over and the dates a new member gets (today), and the
-// non-member row goes. Returns the new member's identifier. Throws DatabaseError, and then
-// neither register has changed.
-int joinAsMember(TDM& dm, int nonMemberId, const QDate& today);
+// The non-member who became the member just inserted leaves her register, inside the member's
+// own transaction: refused (ChangedMeanwhileError) when the row is no longer as it was loaded.
+void takeOverNonMember(TDM& dm, int nonMemberId, const QVariantMap& loaded);
 
-// Whether the history holds the whole row of the archived member (removed since the history
-// exists); otherwise only the archive's ten columns can come back.
-bool removalIsInHistory(TDM& dm, int deletionId);
+// Sets or clears one member's card mark in its own transaction, with its history entry; refused
+// (ChangedMeanwhileError) when the member is no longer as it was loaded. Returns the member's row
+// as it now stands.
+QVariantMap setCardMark(TDM& dm, int memberId, bool marked, const QVariantMap& loaded);
+// How many members carry a card mark.
+int markedMemberCount(TDM& dm);
+
 // The identifier the archived member had, as the removal's history names it; 0 when it was
-// removed before the history existed.
+// removed before the history existed, and then only the archive's ten columns can come back.
 qint64 removedMemberOf(TDM& dm, int deletionId);
+// When the archived member was brought back, from the history's record of the restore; null when
+// never. An archive row stays after its member came back.
+QDateTime broughtBackOn(TDM& dm, int deletionId);
+// Every archive row whose member was brought back, with when. Throws DatabaseError.
+QHash<int, QDateTime> broughtBackRows(TDM& dm);
+
+// What a restore of an archive row brings back: the archived names ("Last First") and the
+// identifier the member comes back under (0: a new one, as removedMemberOf gives).
+struct Restoration
+{
+    QString name;
+    qint64 memberId = 0;
+};
+// Throws DatabaseError as restoreMember refuses: the archive row is gone, its member was brought
+// back already (saying when), or the member's old number is in use.
+Restoration restorationOf(TDM& dm, int deletionId);
+
 // Brings the archived member back under the old identifier, every column as it stood at the
-// removal (or the archive's columns), and removes the archive row, with its history entries, in
-// one transaction. Returns the member's identifier. Throws DatabaseError (an identifier in use is
-// refused); then neither table has changed.
+// removal (or the archive's columns), in one transaction; the archive row stays as it is, and the
+// history records the restore with it. Returns the member's identifier. Throws DatabaseError (an
+// identifier in use, or a row whose member was brought back before, is refused); then nothing has
+// changed.
 int restoreMember(TDM& dm, int deletionId);
 
 } // namespace Membership

@@ -127,26 +127,29 @@ bool readsStraightFromSqlite(const QSqlDatabase& db, const QMap<QString, QVarian
 
 QSqlQuery Statement::run()
 {
-    QSqlDatabase db = openDatabase(m_connection, accessOf(m_sql));
+    const Connection::Access access = accessOf(m_sql);
+    QSqlDatabase db = openDatabase(m_connection, access);
     m_runText = SqlDialect::adapt(m_sql, db.driverName());
     std::optional<QSqlQuery> kept = m_connection.takePrepared(m_runText);
-    QSqlQuery query = kept ? std::move(*kept) : prepared(db);
-    const Connection::Access access = accessOf(m_sql);
-    if (execute(query) || (m_connection.mayRunAgainAfter(query.lastError(), access) &&
-                           execute(query = prepared(m_connection.database()))))
+    QSqlQuery query = kept ? std::move(*kept) : QSqlQuery(db);
+    if ((kept || prepare(query)) && execute(query))
         return query;
+    // Preparing on a server is already a round trip: a connection found gone there is a read
+    // that may run again, as much as one found gone by the execution.
+    if (m_connection.mayRunAgainAfter(query.lastError(), access)) {
+        query = QSqlQuery(m_connection.database());
+        if (prepare(query) && execute(query))
+            return query;
+    }
     throw m_connection.failure(query.lastError(), access);
 }
 
-QSqlQuery Statement::prepared(const QSqlDatabase& db)
+bool Statement::prepare(QSqlQuery& query)
 {
-    QSqlQuery query(db);
     query.setForwardOnly(true);
     const bool done = query.prepare(m_runText);
     Connection::endWait();
-    if (!done)
-        throw m_connection.failure(query.lastError(), accessOf(m_sql));
-    return query;
+    return done;
 }
 
 bool Statement::execute(QSqlQuery& query)

@@ -71,7 +71,7 @@ public:
 private:
     void bind(const QString& name, const QVariant& value);
     class QSqlQuery run();
-    class QSqlQuery prepared(const class QSqlDatabase& db);
+    bool prepare(class QSqlQuery& query);
     bool execute(class QSqlQuery& query);
     int columnIndex(const QString& name) const;
 

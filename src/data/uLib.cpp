@@ -1,6 +1,7 @@
 #include "uLib.h"
 
 #include "DatabaseError.h"
+#include "PrivateFiles.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -87,23 +88,37 @@ QString SettingText(const QSettings& settings, const QString& valueName)
 }
 
 namespace {
-const QString ChoicesGroup = QStringLiteral("Choices");
+// Where an earlier Kivaro kept the choices, under the settings key.
+const QString EarlierChoicesGroup = QStringLiteral("Choices");
+
+QSettings choicesFor(const QString& keyPath)
+{
+    const QSettings key = settingsFor(keyPath);
+    return QSettings(QSettings::IniFormat, QSettings::UserScope, key.organizationName(),
+                     key.applicationName() + QStringLiteral("-choices"));
+}
+} // namespace
+
+QString userChoicesFile(const QString& keyPath)
+{
+    return choicesFor(keyPath).fileName();
 }
 
 QVariant GetUserChoice(const QString& keyPath, const QString& name)
 {
-    const QSettings settings = settingsFor(keyPath);
-    return settings.value(ChoicesGroup + QLatin1Char('/') + name);
+    const QVariant chosen = choicesFor(keyPath).value(name);
+    if (chosen.isValid())
+        return chosen;
+    return settingsFor(keyPath).value(EarlierChoicesGroup + QLatin1Char('/') + name);
 }
 
 bool SetUserChoice(const QString& keyPath, const QString& name, const QVariant& value)
 {
-    QSettings settings = settingsFor(keyPath);
-    if (!keyExists(settings))
-        return false;
-    settings.setValue(ChoicesGroup + QLatin1Char('/') + name, value);
-    settings.sync();
-    return settings.status() == QSettings::NoError;
+    QSettings choices = choicesFor(keyPath);
+    choices.setValue(name, value);
+    choices.sync();
+    return choices.status() == QSettings::NoError &&
+           PrivateFiles::restrictToOwner(choices.fileName());
 }
 
 bool IsValidNumber(const QString& text)

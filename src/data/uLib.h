@@ -15,12 +15,15 @@ QString SettingText(const QSettings& settings, const QString& valueName);
 // Who reports the missing key: the program shows it in a message box, which this layer knows not.
 void setMissingKeyNotice(std::function<void(const QString& text)> notice);
 
-// The user's choices the program remembers (label stock, window position), kept as values beside
-// the four settings under the same key, which the program never writes. Nothing is written while
-// the key is missing: a settings file holding only choices would hide that the register was never
-// set up. Reading gives an invalid QVariant when the choice was never made.
+// The user's choices the program remembers (the label stock), kept in a file of their own in the
+// user's configuration folder, in INI form on every platform, named after the settings key's
+// organisation and program ("Olvarin Software/Kivaro-choices.ini"): the settings key itself is only
+// ever read. Reading gives an invalid QVariant when the choice was never made; a choice that an
+// earlier Kivaro kept in the settings key's "Choices" group is still read from there until it is
+// made again.
 QVariant GetUserChoice(const QString& keyPath, const QString& name);
 bool SetUserChoice(const QString& keyPath, const QString& name, const QVariant& value);
+QString userChoicesFile(const QString& keyPath);
 
 // True when the text is made of decimal digits only, without a leading zero unless it is "0".
 bool IsValidNumber(const QString& text);

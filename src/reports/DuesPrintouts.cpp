@@ -7,6 +7,7 @@
 #include "DuesLayouts.h"
 #include "Paint.h"
 #include "Prepare.h"
+#include "PrintoutPreview.h"
 #include "ReportError.h"
 #include "ShowReport.h"
 #include "ValueText.h"
@@ -377,7 +378,7 @@ void show(TDM& dm, const DuesPrintout& printout)
 {
     try {
         withPrintout(dm, printout, [](const report::Layout& layout, report::DataCursor* data) {
-            report::ShowReport(layout, data, Clock::now());
+            previewPrintout(layout, data);
         });
     } catch (const DatabaseError& error) {
         report::presenter().showProblems(printout.name, {error.message()});

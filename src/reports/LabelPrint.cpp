@@ -5,7 +5,7 @@
 #include "Paint.h"
 #include "Prepare.h"
 #include "PrintoutCatalogue.h"
-#include "ShowReport.h"
+#include "PrintoutPreview.h"
 #include "Statement.h"
 #include "StatementCursor.h"
 #include "uDataModule.h"
@@ -63,7 +63,7 @@ QString selectLabelMembers(Statement& labels, const LabelOptions& options)
 void showLabels(TDM& dm, const LabelOptions& options)
 {
     StatementCursor members = labelCursor(dm);
-    report::ShowReport(labelLayout(options), &members, Clock::now());
+    previewPrintout(labelLayout(options), &members);
 }
 
 report::PreparedReport prepareLabels(TDM& dm, const LabelOptions& options)

@@ -25,10 +25,10 @@ struct LabelOptions
     QString company; // a company code, for Whom::Company
 };
 
-// The stock last chosen, remembered in the user's settings; the default stock when none was chosen
-// or the one remembered is not known.
+// The stock last chosen, remembered among the user's choices; the default stock when none was
+// chosen or the one remembered is not known.
 const LabelStock& rememberedLabelStock();
-// Remembers the stock for the next print; nothing is remembered while the settings are missing.
+// Remembers the stock for the next print, in the user's choices file, never in the settings.
 void rememberLabelStock(const LabelStock& stock);
 
 // Selects the members the labels are for, in name order, for the print to read one at a time. For

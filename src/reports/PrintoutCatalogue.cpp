@@ -5,9 +5,9 @@
 #include "Layouts.h"
 #include "Paint.h"
 #include "Prepare.h"
+#include "PrintoutPreview.h"
 #include "ReportError.h"
 #include "RowReader.h"
-#include "ShowReport.h"
 #include "StatementCursor.h"
 #include "uDataModule.h"
 
@@ -86,7 +86,7 @@ QStringList printoutNames()
 void showPrintout(TDM& dm, const QString& name)
 {
     withData(dm, name, [](const report::Layout& layout, report::DataCursor* data) {
-        report::ShowReport(layout, data, Clock::now());
+        previewPrintout(layout, data);
     });
 }
 

@@ -3,6 +3,7 @@
 #include "Dialogs.h"
 #include "PrintoutCatalogue.h"
 #include "RadioGroup.h"
+#include "ScreenFit.h"
 #include "ui_uLabelOptions.h"
 #include "uLib.h"
 
@@ -18,6 +19,7 @@ enum WhomItem
 TfrmLabelOptions::TfrmLabelOptions(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmLabelOptions)
 {
     ui->setupUi(this);
+    fitToScreen(*this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     for (const LabelStock& stock : labelStocks())

@@ -7,6 +7,7 @@
 #include "Look.h"
 #include "PrintoutCatalogue.h"
 #include "RadioGroup.h"
+#include "ScreenFit.h"
 #include "uDataModule.h"
 #include "ui_uPrintReports.h"
 #include "uLabelOptions.h"
@@ -62,6 +63,7 @@ const char* layoutOf(int option)
 TfrmPrintReports::TfrmPrintReports(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmPrintReports)
 {
     ui->setupUi(this);
+    fitToScreen(*this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
     // The longest captions only just fit their 185-pixel groups.

@@ -30,6 +30,8 @@ namespace {
 const QString databaseName = QStringLiteral("Kivaro.sqlite");
 const QString documentsName = QStringLiteral("Documents");
 const QString partialFolderPrefix = QStringLiteral(".partial-");
+// A backup's name tells when it was made.
+const QString stampFormat = QStringLiteral("yyyyMMdd-HHmmss");
 
 using DatabaseCopier = std::function<void(const QString& target)>;
 
@@ -48,8 +50,7 @@ QString sqliteRegisterFile(const TPermissions& settings)
 
 QString backupName(const QString& kind = {})
 {
-    const QString name =
-        QStringLiteral("Kivaro-") + Clock::now().toString(QStringLiteral("yyyyMMdd-HHmmss"));
+    const QString name = QStringLiteral("Kivaro-") + Clock::now().toString(stampFormat);
     return kind.isEmpty() ? name : name + QLatin1Char('-') + kind;
 }
 
@@ -72,11 +73,16 @@ QStringList filesUnder(const QString& folder)
     return files;
 }
 
-int copyDocuments(const QString& from, const QString& to)
+int copyDocuments(const QString& from, const QString& to, const BackupProgress& progress)
 {
     if (!QFileInfo(from).isDir())
         return -1;
-    return OwnerOnly::copyFolder(from, to);
+    if (!progress)
+        return OwnerOnly::copyFolder(from, to);
+    const int total = int(filesUnder(from).size());
+    int copied = 0;
+    progress(copied, total);
+    return OwnerOnly::copyFolder(from, to, [&] { progress(++copied, total); });
 }
 
 void onlineCopy(const QString& database, const QString& target)
@@ -101,7 +107,8 @@ void checkedOnlineCopy(const QString& database, const QString& target)
 
 // Fills a hidden folder in Backups and gives it its name only once it is complete.
 BackupReport writeBackupFolder(const TPermissions& settings, const QString& name,
-                               const DatabaseCopier& copyDatabase)
+                               const DatabaseCopier& copyDatabase,
+                               const BackupProgress& progress = {})
 {
     const QDir backups(QDir::fromNativeSeparators(settings.Backups));
     NewPaths created;
@@ -113,7 +120,7 @@ BackupReport writeBackupFolder(const TPermissions& settings, const QString& name
     copyDatabase(partial.filePath(databaseName));
     BackupReport report;
     report.documents = copyDocuments(QDir::fromNativeSeparators(settings.Documents),
-                                     partial.filePath(documentsName));
+                                     partial.filePath(documentsName), progress);
     // All on the disk before the backup gets its name, and its name before it is said complete.
     OwnerOnly::syncToDisk(partial.path());
     report.folder = backups.filePath(unusedName(backups, name));
@@ -133,12 +140,11 @@ struct Dated
     QString name;
 };
 
-QStringList removeOldBackups(const QString& backupsFolder, int keep)
+std::vector<Dated> backupsNewestFirst(const QDir& backups)
 {
     // Copies kept aside by a restore count as well: they are backups like any other.
     static const QRegularExpression pattern(
         QStringLiteral("^Kivaro-(\\d{8}-\\d{6})(?:-before-restore)?(?:-(\\d+))?$"));
-    const QDir backups(QDir::fromNativeSeparators(backupsFolder));
     std::vector<Dated> found;
     for (const QString& name : backups.entryList(QDir::Dirs | QDir::NoDotAndDotDot)) {
         const QRegularExpressionMatch match = pattern.match(name);
@@ -149,6 +155,13 @@ QStringList removeOldBackups(const QString& backupsFolder, int keep)
     std::sort(found.begin(), found.end(), [](const Dated& a, const Dated& b) {
         return std::tie(a.stamp, a.number) > std::tie(b.stamp, b.number);
     });
+    return found;
+}
+
+QStringList removeOldBackups(const QString& backupsFolder, int keep)
+{
+    const QDir backups(QDir::fromNativeSeparators(backupsFolder));
+    const std::vector<Dated> found = backupsNewestFirst(backups);
     QStringList removed;
     for (size_t i = size_t(keep); i < found.size(); ++i) {
         if (!QDir(backups.filePath(found[i].name)).removeRecursively())
@@ -466,35 +479,67 @@ UpgradeReport upgradeServerRegister(const TPermissions& settings)
     return report;
 }
 
-BackupReport backupFileRegister(const TPermissions& settings)
+// A relative folder would be taken from wherever the program or kivaro-admin happens to run.
+bool backupsFolderIsFullPath(const TPermissions& settings)
+{
+    return QDir::isAbsolutePath(QDir::fromNativeSeparators(settings.Backups));
+}
+
+void refuseRelativeBackupsFolder(const TPermissions& settings)
+{
+    if (!backupsFolderIsFullPath(settings))
+        throw CommandError(QStringLiteral("The Backups setting \"%1\" is not a full folder path; "
+                                          "no backup was made")
+                               .arg(settings.Backups));
+}
+
+BackupReport backupFileRegister(const TPermissions& settings, const BackupProgress& progress)
 {
     const QString registerFile = sqliteRegisterFile(settings);
     if (const QString problem = registerFileProblem(registerFile); !problem.isEmpty())
         throw CommandError(problem);
-    return writeBackupFolder(settings, backupName(), [&](const QString& target) {
-        checkedOnlineCopy(registerFile, target);
-        refuseNewerVersion(
-            target, QStringLiteral("The register %1").arg(QDir::toNativeSeparators(registerFile)));
-    });
+    return writeBackupFolder(
+        settings, backupName(),
+        [&](const QString& target) {
+            checkedOnlineCopy(registerFile, target);
+            refuseNewerVersion(
+                target,
+                QStringLiteral("The register %1").arg(QDir::toNativeSeparators(registerFile)));
+        },
+        progress);
 }
 
 // A checked register file of the server's register, read as one state while others go on.
-BackupReport backupServerRegister(const TPermissions& settings)
+BackupReport backupServerRegister(const TPermissions& settings, const BackupProgress& progress)
 {
-    return writeBackupFolder(settings, backupName(), [&](const QString& target) {
-        copyRegister(settings.DataPath, target);
-    });
+    return writeBackupFolder(
+        settings, backupName(),
+        [&](const QString& target) { copyRegister(settings.DataPath, target); }, progress);
 }
 } // namespace
 
-BackupReport backupRegister(const TPermissions& settings, int keep)
+BackupReport backupRegister(const TPermissions& settings, int keep, const BackupProgress& progress)
 {
+    refuseRelativeBackupsFolder(settings);
+    const OwnerOnly::CreationScope ownerOnly;
     const QStringList leftovers = removeStalePartialFolders(settings.Backups);
-    BackupReport report =
-        onServer(settings) ? backupServerRegister(settings) : backupFileRegister(settings);
+    BackupReport report = onServer(settings) ? backupServerRegister(settings, progress)
+                                             : backupFileRegister(settings, progress);
     report.leftoversRemoved = leftovers;
     report.removed = removeOldBackups(settings.Backups, keep);
     return report;
+}
+
+std::optional<int> daysSinceNewestBackup(const TPermissions& settings)
+{
+    if (!backupsFolderIsFullPath(settings))
+        return std::nullopt;
+    const std::vector<Dated> backups =
+        backupsNewestFirst(QDir(QDir::fromNativeSeparators(settings.Backups)));
+    if (backups.empty())
+        return std::nullopt;
+    const QDateTime made = QDateTime::fromString(backups.front().stamp, stampFormat);
+    return int(made.date().daysTo(Clock::now().date()));
 }
 
 RestoreReport restoreRegister(const TPermissions& settings, const QString& backup,

@@ -4,6 +4,7 @@
 #include "uDataModule.h"
 
 #include <functional>
+#include <optional>
 #include <QStringList>
 
 struct BackupReport
@@ -14,13 +15,25 @@ struct BackupReport
     QStringList leftoversRemoved; // partial backups of runs that were killed
 };
 
-// Writes a backup of the register named by the settings into their Backups folder: a folder
-// Kivaro-yyyyMMdd-HHmmss holding Kivaro.sqlite, a consistent copy made while the program may be
-// running, and Documents, a copy of the documents folder. The copy must pass the integrity check.
-// Everything is on the disk before this returns. Then removes all but the newest keep backups of
-// that kind, the copies kept aside by restores included. Partial backups that a killed run left are
-// removed first. A register made by a newer Kivaro is refused, naming its version.
-BackupReport backupRegister(const TPermissions& settings, int keep);
+// How far the copy of the documents is: copied of total, told once they are counted (copied 0)
+// and after each file.
+using BackupProgress = std::function<void(int copied, int total)>;
+
+// Writes a backup of the register named by the settings into their Backups folder, which must be a
+// full folder path: a folder Kivaro-yyyyMMdd-HHmmss holding Kivaro.sqlite, a consistent copy made
+// while the program may be running, and Documents, a copy of the documents folder. Everything it
+// writes is its owner's only. The copy must pass the integrity check. Everything is on the disk
+// before this returns. Then removes all but the newest keep backups of that kind, the copies kept
+// aside by restores included. Partial backups that a killed run left are removed first. A register
+// made by a newer Kivaro is refused, naming its version. Both kivaro-admin and the program make
+// their backups here.
+BackupReport backupRegister(const TPermissions& settings, int keep,
+                            const BackupProgress& progress = {});
+
+// How many days by the calendar (up to Clock::now()) ago the newest backup in the settings' Backups
+// folder was made, the copies kept aside by restores included; none when there is none, or no
+// Backups folder is set.
+std::optional<int> daysSinceNewestBackup(const TPermissions& settings);
 
 // How many backups backupRegister keeps unless told otherwise.
 constexpr int defaultBackupsKept = 10;

@@ -123,7 +123,7 @@ void copyFile(const QString& from, const QString& to)
     copyIntoFolder(from, to);
 }
 
-int copyFolder(const QString& from, const QString& to)
+int copyFolder(const QString& from, const QString& to, const std::function<void()>& copiedOne)
 {
     makeFolder(to);
     QSet<QString> made{QString()};
@@ -142,6 +142,8 @@ int copyFolder(const QString& from, const QString& to)
         }
         copyIntoFolder(source.filePath(file), target.filePath(file));
         ++copied;
+        if (copiedOne)
+            copiedOne();
     }
     return copied;
 }

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <functional>
 #include <QString>
 
 class QFileDevice;
@@ -26,8 +27,9 @@ private:
 // then leaves no part of the copy.
 void copyFile(const QString& from, const QString& to);
 // Copies every file under the folder from into the same places under to, as copyFile does, each
-// folder made once; returns how many files. Throws CommandError.
-int copyFolder(const QString& from, const QString& to);
+// folder made once; returns how many files. copiedOne is told of each file once it is copied.
+// Throws CommandError.
+int copyFolder(const QString& from, const QString& to, const std::function<void()>& copiedOne = {});
 // Creates the folder and its missing parents for the owner only; throws CommandError.
 void makeFolder(const QString& path);
 // Puts everything written under folder on the disk, in one pass, before the caller declares it

@@ -4,6 +4,7 @@
 
 #include <QAction>
 #include <QCalendarWidget>
+#include <QEvent>
 #include <QRegularExpression>
 #include <QStyle>
 #include <QVBoxLayout>
@@ -18,6 +19,23 @@ QDate dayOf(const QString& entered)
         return {};
     return QDate(parts.captured(3).toInt(), parts.captured(1).toInt(), parts.captured(2).toInt());
 }
+
+// A line edit keeps a pixel after its text for the cursor.
+constexpr int CursorWidth = 1;
+
+// The widest text the box shows: a date whose every digit is the font's widest.
+QString widestDate(const QFontMetrics& metrics)
+{
+    QChar widest = u'0';
+    for (char16_t digit = u'1'; digit <= u'9'; ++digit)
+        if (metrics.horizontalAdvance(QChar(digit)) > metrics.horizontalAdvance(widest))
+            widest = QChar(digit);
+    QString date = DateBox::displayFormat();
+    for (QChar& c : date)
+        if (c.isLetter())
+            c = widest;
+    return date;
+}
 } // namespace
 
 DateBox::DateBox(QWidget* parent) : QLineEdit(parent)
@@ -27,6 +45,28 @@ DateBox::DateBox(QWidget* parent) : QLineEdit(parent)
         addAction(style()->standardIcon(QStyle::SP_ArrowDown), QLineEdit::TrailingPosition);
     dropDown->setObjectName(QStringLiteral("calendarAction"));
     connect(dropDown, &QAction::triggered, this, &DateBox::showCalendar);
+}
+
+bool DateBox::event(QEvent* event)
+{
+    const bool handled = QLineEdit::event(event);
+    if (event->type() == QEvent::Polish ||
+        (event->type() == QEvent::FontChange && testAttribute(Qt::WA_WState_Polished)))
+        fitWidestDate();
+    return handled;
+}
+
+// The forms give the box a width that a date only just fills at the font's size; the calendar
+// button takes its room from the text, and a text wider than what is left scrolls, hiding its
+// first digit. So the box is as wide as its widest date needs, the font's own measure, at every
+// scale, and no wider.
+void DateBox::fitWidestDate()
+{
+    const QFontMetrics metrics(font());
+    // A line edit's smallest size is its widest character with everything around the text: the
+    // frame, the calendar button and the margins.
+    const int aroundText = QLineEdit::minimumSizeHint().width() - metrics.maxWidth();
+    setMinimumWidth(aroundText + metrics.horizontalAdvance(widestDate(metrics)) + CursorWidth);
 }
 
 QString DateBox::displayFormat()

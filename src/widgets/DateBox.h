@@ -25,7 +25,12 @@ public:
 
     void showCalendar();
 
+protected:
+    bool event(QEvent* event) override;
+
 private:
+    void fitWidestDate();
+
     QWidget* m_popup = nullptr;
     QCalendarWidget* m_calendar = nullptr;
 };

@@ -8,6 +8,7 @@
 #include <QInputDialog>
 #include <QLineEdit>
 #include <QMessageBox>
+#include <QStringList>
 #include <QUrl>
 
 namespace {
@@ -42,6 +43,31 @@ public:
         return box.exec() == QMessageBox::Yes;
     }
 
+    bool askYesNo(const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                        QMessageBox::Yes | QMessageBox::No, activeParent());
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::No);
+        return box.exec() == QMessageBox::Yes;
+    }
+
+    Answer askYesNoCancel(const QString& text) override
+    {
+        QMessageBox box(QMessageBox::Question, QApplication::applicationName(), text,
+                        QMessageBox::Yes | QMessageBox::No | QMessageBox::Cancel, activeParent());
+        box.setDefaultButton(QMessageBox::Yes);
+        box.setEscapeButton(QMessageBox::Cancel);
+        switch (box.exec()) {
+        case QMessageBox::Yes:
+            return Answer::Yes;
+        case QMessageBox::No:
+            return Answer::No;
+        default:
+            return Answer::Cancel;
+        }
+    }
+
     void error(const QString& text) override
     {
         QMessageBox box(QMessageBox::Critical, QApplication::applicationName(), text,
@@ -55,9 +81,14 @@ public:
         return QFileDialog::getOpenFileName(parent, QString(), initialFolder, filter);
     }
 
-    void openWithDesktop(const QString& path) override
+    QString chooseSaveFile(QWidget* parent, const QString& proposed, const QString& filter) override
     {
-        QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+        return QFileDialog::getSaveFileName(parent, QString(), proposed, filter);
+    }
+
+    bool openWithDesktop(const QString& path) override
+    {
+        return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
     }
 
     QString askPassword(const QString& text) override
@@ -86,6 +117,26 @@ std::unique_ptr<Dialogs> setDialogs(std::unique_ptr<Dialogs> replacement)
     std::unique_ptr<Dialogs> previous = std::move(current());
     current() = std::move(replacement);
     return previous;
+}
+
+Leaving settleTypedChanges(bool typed, const QString& firstName, const QString& lastName,
+                           const std::function<bool()>& save)
+{
+    if (!typed)
+        return Leaving::GoOn;
+    const QString name =
+        QStringList({firstName.trimmed(), lastName.trimmed()}).join(QLatin1Char(' ')).trimmed();
+    const QString question = name.isEmpty() ? QStringLiteral("Save the changes?")
+                                            : QStringLiteral("Save the changes to %1?").arg(name);
+    switch (dialogs().askYesNoCancel(question)) {
+    case Dialogs::Answer::Yes:
+        return save() ? Leaving::Saved : Leaving::Stay;
+    case Dialogs::Answer::No:
+        return Leaving::GoOn;
+    case Dialogs::Answer::Cancel:
+        break;
+    }
+    return Leaving::Stay;
 }
 
 void showUncaughtError(const std::exception& error)

@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
+#include <QRegularExpression>
 #include <QShortcut>
 #include <QSignalBlocker>
 
@@ -101,7 +102,7 @@ void ListFind::takeLines(QStringList lines, QStringList keys)
     m_shown.resize(m_lines.size());
     std::iota(m_shown.begin(), m_shown.end(), 0);
     m_shownFor.clear();
-    if (!m_needle.isEmpty())
+    if (!m_words.isEmpty())
         showMatches();
 }
 
@@ -115,30 +116,78 @@ void ListFind::rememberChoice()
         m_chosen = selected.first()->text();
 }
 
+namespace {
+// The typed words as they are compared; blanks and commas only part them.
+QStringList wordsOf(const QString& text)
+{
+    static const QRegularExpression parting(QStringLiteral("[\\s,]+"));
+    return ListFind::folded(text).split(parting, Qt::SkipEmptyParts);
+}
+
+// When every earlier word lies within a later one, whatever the later words find the earlier ones
+// found too.
+bool narrows(const QStringList& later, const QStringList& earlier)
+{
+    return std::ranges::all_of(earlier, [&](const QString& before) {
+        return std::ranges::any_of(later,
+                                   [&](const QString& word) { return word.contains(before); });
+    });
+}
+
+// The later words that no earlier word holds: only these can fail on a row the earlier words found.
+QStringList unsureWords(const QStringList& later, const QStringList& earlier)
+{
+    QStringList words;
+    for (const QString& word : later)
+        if (std::ranges::none_of(earlier,
+                                 [&](const QString& before) { return before.contains(word); }))
+            words << word;
+    return words;
+}
+
+// Where the word's first character stands, the rest is compared: on keys this short the search
+// for one character, done many characters at a time, beats a search for the whole word.
+bool holds(QStringView key, QStringView word)
+{
+    const QChar first = word.front();
+    const QStringView rest = word.sliced(1);
+    const qsizetype last = key.size() - word.size();
+    for (qsizetype at = key.indexOf(first); at >= 0 && at <= last; at = key.indexOf(first, at + 1))
+        if (key.sliced(at + 1, rest.size()) == rest)
+            return true;
+    return false;
+}
+
+bool holdsAll(const QString& key, const QStringList& words)
+{
+    return std::ranges::all_of(words, [&](const QString& word) { return holds(key, word); });
+}
+} // namespace
+
 void ListFind::applyText()
 {
-    const QString needle = folded(m_box.text());
-    if (needle == m_needle)
+    QStringList words = wordsOf(m_box.text());
+    if (words == m_words)
         return;
-    m_needle = needle;
+    m_words = std::move(words);
     showMatches();
 }
 
-// Typing on narrows what is shown already, so only those lines need a look; a list that would
-// show the same lines again is left alone, selection and all.
+// Typing on narrows what is shown already, so only those lines need a look, and only for the words
+// the shown lines may lack; a list that would show the same lines again is left alone, selection
+// and all.
 QList<qsizetype> ListFind::matchingRows() const
 {
     QList<qsizetype> rows;
-    const auto keep = [&](qsizetype row) {
-        if (m_keys.at(row).contains(m_needle))
-            rows << row;
-    };
-    if (m_needle.contains(m_shownFor)) {
+    if (narrows(m_words, m_shownFor)) {
+        const QStringList words = unsureWords(m_words, m_shownFor);
         for (const qsizetype row : m_shown)
-            keep(row);
+            if (holdsAll(m_keys.at(row), words))
+                rows << row;
     } else {
-        for (qsizetype row = 0; row < m_lines.size(); ++row)
-            keep(row);
+        for (qsizetype row = 0; row < m_keys.size(); ++row)
+            if (holdsAll(m_keys.at(row), m_words))
+                rows << row;
     }
     return rows;
 }
@@ -146,7 +195,7 @@ QList<qsizetype> ListFind::matchingRows() const
 void ListFind::showMatches()
 {
     QList<qsizetype> rows = matchingRows();
-    m_shownFor = m_needle;
+    m_shownFor = m_words;
     if (rows == m_shown)
         return;
     m_shown = std::move(rows);
@@ -167,12 +216,35 @@ void ListFind::showMatches()
     m_list.scrollToItem(m_list.item(int(row)));
 }
 
+// The first line shown is chosen as a click chooses it, and the focus goes where the keys can walk
+// on through the lines.
+void ListFind::enterList()
+{
+    if (m_list.count() == 0)
+        return;
+    m_list.setCurrentRow(0);
+    m_list.scrollToItem(m_list.item(0));
+    m_list.setFocus(Qt::OtherFocusReason);
+}
+
 bool ListFind::eventFilter(QObject* watched, QEvent* event)
 {
-    if (watched == &m_box && event->type() == QEvent::KeyPress &&
-        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape && !m_box.text().isEmpty()) {
+    if (watched != &m_box || event->type() != QEvent::KeyPress)
+        return QObject::eventFilter(watched, event);
+    switch (static_cast<QKeyEvent*>(event)->key()) {
+    case Qt::Key_Escape:
+        // An empty box leaves Esc to the window.
+        if (m_box.text().isEmpty())
+            return false;
         m_box.clear();
         return true;
+    case Qt::Key_Return:
+    case Qt::Key_Enter:
+    case Qt::Key_Down:
+        // Taken even when nothing is found, so that Enter presses no button of a dialog.
+        enterList();
+        return true;
+    default:
+        return false;
     }
-    return QObject::eventFilter(watched, event);
 }

@@ -35,6 +35,14 @@ QListWidgetItem* lineOf(const QListWidget& list, int id)
 }
 } // namespace
 
+void selectLineOf(QListWidget& list, int id)
+{
+    if (QListWidgetItem* line = lineOf(list, id)) {
+        list.setCurrentItem(line);
+        list.scrollToItem(line);
+    }
+}
+
 ListPlace ListPlace::of(const QListWidget& list)
 {
     ListPlace place;

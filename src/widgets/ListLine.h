@@ -10,6 +10,9 @@ class QListWidget;
 int listLineId(const QString& line);
 // The identifier of the selected line; nothing when no line is selected.
 std::optional<int> selectedLineId(const QListWidget& list);
+// Selects the line of that identifier, if the list shows it, and scrolls it into view; its
+// selection signals reach the window.
+void selectLineOf(QListWidget& list, int id);
 // What a list that could not be read again says: the failure, then that the list is kept.
 QString listKeptMessage(const QString& failure, const QString& listName);
 

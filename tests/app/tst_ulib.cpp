@@ -44,7 +44,8 @@ private Q_SLOTS:
     void nonTextValueIsAnError();
     void valueWithCommaIsReadWhole_data();
     void valueWithCommaIsReadWhole();
-    void choicesAreKeptBesideTheSettings();
+    void choicesAreKeptInAFileOfTheirOwn();
+    void earlierChoiceIsReadButNeverWritten();
     void uncaughtHandlerErrorIsShownAndProgramGoesOn_data();
     void uncaughtHandlerErrorIsShownAndProgramGoesOn();
 
@@ -99,23 +100,58 @@ void ULibTest::readsPresentAndMissingValues()
     QVERIFY(m_dialogs->shown.isEmpty());
 }
 
-void ULibTest::choicesAreKeptBesideTheSettings()
+namespace {
+QByteArray bytesOf(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+void ULibTest::choicesAreKeptInAFileOfTheirOwn()
 {
     const QString choice = QStringLiteral("LabelStock");
-    // Without the key nothing is written: a file of choices alone would hide a missing set-up.
+    const QString file = userChoicesFile(TDM::KeyPath);
+    QVERIFY2(file.startsWith(qEnvironmentVariable("XDG_CONFIG_HOME") + QLatin1Char('/')),
+             qPrintable(file));
+    QVERIFY2(file.endsWith(QStringLiteral("/Olvarin Software/Kivaro-choices.ini")),
+             qPrintable(file));
+
+    // Whether or not the settings exist, they stay exactly as they were.
     TestRegister::removeSettings();
-    QVERIFY(!SetUserChoice(TDM::KeyPath, choice, QStringLiteral("a4-21")));
-    QVERIFY(!QFileInfo::exists(TestRegister::settingsFile()));
     QVERIFY(!GetUserChoice(TDM::KeyPath, choice).isValid());
+    QVERIFY(SetUserChoice(TDM::KeyPath, choice, QStringLiteral("a4-21")));
+    QVERIFY(!QFileInfo::exists(TestRegister::settingsFile()));
+    QCOMPARE(GetUserChoice(TDM::KeyPath, choice).toString(), QStringLiteral("a4-21"));
 
     TestRegister reg;
     reg.writeSettings();
-    QVERIFY(SetUserChoice(TDM::KeyPath, choice, QStringLiteral("a4-21")));
-    QCOMPARE(GetUserChoice(TDM::KeyPath, choice).toString(), QStringLiteral("a4-21"));
-    // The four settings the program reads stay as they were, and no fifth one appears among them.
-    QCOMPARE(GetRegistryValue(TDM::KeyPath, QStringLiteral("DataPath")), reg.databasePath());
-    QCOMPARE(GetRegistryValue(TDM::KeyPath, choice), QString());
+    const QByteArray settings = bytesOf(TestRegister::settingsFile());
+    QVERIFY(SetUserChoice(TDM::KeyPath, choice, QStringLiteral("letter-30")));
+    QCOMPARE(GetUserChoice(TDM::KeyPath, choice).toString(), QStringLiteral("letter-30"));
+    QCOMPARE(bytesOf(TestRegister::settingsFile()), settings);
+    QCOMPARE(QSettings(file, QSettings::IniFormat).value(choice).toString(),
+             QStringLiteral("letter-30"));
+    QCOMPARE(QFile::permissions(file) & (QFile::ReadGroup | QFile::ReadOther),
+             QFile::Permissions());
     QVERIFY(m_dialogs->shown.isEmpty());
+}
+
+// An earlier Kivaro kept the choices in a group of the settings: read there until chosen anew.
+void ULibTest::earlierChoiceIsReadButNeverWritten()
+{
+    const QString choice = QStringLiteral("LabelStock");
+    TestRegister reg;
+    reg.writeSettings();
+    {
+        QSettings settings(TestRegister::settingsFile(), QSettings::IniFormat);
+        settings.setValue(QStringLiteral("Choices/LabelStock"), QStringLiteral("a4-24"));
+    }
+    const QByteArray settings = bytesOf(TestRegister::settingsFile());
+    QCOMPARE(GetUserChoice(TDM::KeyPath, choice).toString(), QStringLiteral("a4-24"));
+    QVERIFY(SetUserChoice(TDM::KeyPath, choice, QStringLiteral("a4-14")));
+    QCOMPARE(GetUserChoice(TDM::KeyPath, choice).toString(), QStringLiteral("a4-14"));
+    QCOMPARE(bytesOf(TestRegister::settingsFile()), settings);
 }
 
 void ULibTest::missingKeyIsReportedOncePerValue()

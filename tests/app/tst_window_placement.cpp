@@ -1,13 +1,13 @@
+#include "DesktopScreen.h"
 #include "ErrorHandler.h"
 #include "uDeletedMembers.h"
+#include "uLabelOptions.h"
 #include "uMainForm.h"
 #include "uNonMembers.h"
 #include "uPrintReports.h"
 #include "WindowFixture.h"
-#include "WindowPlacement.h"
 
 #include <functional>
-#include <QFileInfo>
 #include <QPrintPreviewDialog>
 #include <QScreen>
 
@@ -19,19 +19,24 @@ QRect screenArea()
     return QGuiApplication::primaryScreen()->availableGeometry();
 }
 
-// Centred, give or take the pixel that halving an odd width leaves; a window larger than the
-// screen is held at the screen's top-left corner on that side instead.
-bool centredOnScreen(const QWidget& window)
+// Give or take the pixel that halving an odd size leaves.
+bool centredOver(const QWidget& window, const QRect& over)
 {
-    const QRect area = screenArea();
     const QRect frame = window.frameGeometry();
-    const auto onAxis = [](int start, int length, int areaStart, int areaLength) {
-        if (length > areaLength)
-            return start == areaStart;
-        return qAbs(2 * start + length - (2 * areaStart + areaLength)) <= 2;
-    };
-    return onAxis(frame.left(), frame.width(), area.left(), area.width()) &&
-           onAxis(frame.top(), frame.height(), area.top(), area.height());
+    return qAbs(2 * frame.left() + frame.width() - (2 * over.left() + over.width())) <= 2 &&
+           qAbs(2 * frame.top() + frame.height() - (2 * over.top() + over.height())) <= 2;
+}
+
+QString placeOf(const QWidget& window)
+{
+    const QRect frame = window.frameGeometry();
+    return QStringLiteral("%1x%2 at %3,%4 on a %5x%6 screen")
+        .arg(frame.width())
+        .arg(frame.height())
+        .arg(frame.left())
+        .arg(frame.top())
+        .arg(screenArea().width())
+        .arg(screenArea().height());
 }
 
 struct MainWindowFixture : WindowFixture<TfrmMainForm>
@@ -46,30 +51,29 @@ struct MainWindowFixture : WindowFixture<TfrmMainForm>
         window->show();
         QVERIFY(QTest::qWaitForWindowExposed(window.get()));
     }
+    // The main window shown, then moved by the user so that its frame's top-left corner is at
+    // the given place.
+    void showAt(const QPoint& corner) const
+    {
+        show();
+        window->move(corner);
+        QTRY_COMPARE(window->frameGeometry().topLeft(), corner);
+    }
 };
-} // namespace
 
-Q_DECLARE_METATYPE(WindowMaker)
-
-class WindowPlacementTest : public QObject
+std::unique_ptr<QWidget> show(const WindowMaker& make, QWidget* mainWindow)
 {
-    Q_OBJECT
+    std::unique_ptr<QWidget> window = make(mainWindow);
+    window->show();
+    if (!QTest::qWaitForWindowExposed(window.get()))
+        qWarning("the window was not shown");
+    return window;
+}
 
-private Q_SLOTS:
-    void firstShowIsCentredOnTheScreen_data();
-    void firstShowIsCentredOnTheScreen();
-    void aWindowPlacedByTheUserStaysThere();
-    void savedPositionIsRestoredWhenOnAScreen_data();
-    void savedPositionIsRestoredWhenOnAScreen();
-    void positionIsRememberedOnlyWithSettings();
-    void windowsCarryTheEmblem();
-};
-
-void WindowPlacementTest::firstShowIsCentredOnTheScreen_data()
+// Every kind of window the program opens besides the main window.
+void addEveryOtherWindow()
 {
     QTest::addColumn<WindowMaker>("make");
-    QTest::newRow("main window") << WindowMaker(
-        [](QWidget*) -> std::unique_ptr<QWidget> { return std::make_unique<TfrmMainForm>(); });
     QTest::newRow("non-members") << WindowMaker([](QWidget* main) -> std::unique_ptr<QWidget> {
         return std::make_unique<TfrmNonMembers>(main);
     });
@@ -79,87 +83,114 @@ void WindowPlacementTest::firstShowIsCentredOnTheScreen_data()
     QTest::newRow("report selection") << WindowMaker([](QWidget* main) -> std::unique_ptr<QWidget> {
         return std::make_unique<TfrmPrintReports>(main);
     });
+    // Opened from the report selection, which the main window opened.
+    QTest::newRow("label options") << WindowMaker([](QWidget* main) -> std::unique_ptr<QWidget> {
+        return std::make_unique<TfrmLabelOptions>(new TfrmPrintReports(main));
+    });
     QTest::newRow("preview") << WindowMaker([](QWidget* main) -> std::unique_ptr<QWidget> {
         return std::make_unique<QPrintPreviewDialog>(main);
     });
+    QTest::newRow("a window no window opened") << WindowMaker([](QWidget*) {
+        auto window = std::make_unique<QDialog>();
+        window->resize(300, 200);
+        return window;
+    });
+}
+} // namespace
+
+Q_DECLARE_METATYPE(WindowMaker)
+
+class WindowPlacementTest : public QObject
+{
+    Q_OBJECT
+
+private Q_SLOTS:
+    void mainWindowIsCentredOnTheScreen();
+    void otherWindowsAreCentredOverTheMovedMainWindow_data();
+    void otherWindowsAreCentredOverTheMovedMainWindow();
+    void aWindowThatWouldFallOffIsMovedOntoTheScreen_data();
+    void aWindowThatWouldFallOffIsMovedOntoTheScreen();
+    void aWindowLargerThanTheScreenKeepsItsTitleBarOnIt();
+    void aWindowPlacedByTheUserStaysThere();
+    void windowsCarryTheEmblem();
+};
+
+void WindowPlacementTest::mainWindowIsCentredOnTheScreen()
+{
+    MainWindowFixture f;
+    QVERIFY2(f.window->width() < screenArea().width() && f.window->height() < screenArea().height(),
+             "the screen must hold the main window");
+    f.show();
+    QVERIFY2(centredOver(*f.window, screenArea()), qPrintable(placeOf(*f.window)));
 }
 
-void WindowPlacementTest::firstShowIsCentredOnTheScreen()
+void WindowPlacementTest::otherWindowsAreCentredOverTheMovedMainWindow_data()
+{
+    addEveryOtherWindow();
+}
+
+void WindowPlacementTest::otherWindowsAreCentredOverTheMovedMainWindow()
 {
     QFETCH(WindowMaker, make);
     MainWindowFixture f;
-    // The main window stands in a corner, so that a dialog centred over it is not centred on
-    // the screen.
-    f.window->move(screenArea().topLeft() + QPoint(5, 5));
-    f.show();
-    const std::unique_ptr<QWidget> window = make(f.window.get());
-    window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(window.get()));
-    QVERIFY2(centredOnScreen(*window), qPrintable(QStringLiteral("at %1,%2 on a %3x%4 screen")
-                                                      .arg(window->x())
-                                                      .arg(window->y())
-                                                      .arg(screenArea().width())
-                                                      .arg(screenArea().height())));
+    // Away from the screen's centre, so that a window centred on the screen is not over it.
+    f.showAt(screenArea().topLeft() + QPoint(90, 60));
+    const std::unique_ptr<QWidget> window = show(make, f.window.get());
+    QVERIFY2(centredOver(*window, f.window->frameGeometry()), qPrintable(placeOf(*window)));
+    QVERIFY(!centredOver(*window, screenArea()));
+}
+
+void WindowPlacementTest::aWindowThatWouldFallOffIsMovedOntoTheScreen_data()
+{
+    addEveryOtherWindow();
+}
+
+// Centred over a main window pushed past a corner of the screen, a window would hang off that
+// corner; it stands in the corner instead.
+void WindowPlacementTest::aWindowThatWouldFallOffIsMovedOntoTheScreen()
+{
+    QFETCH(WindowMaker, make);
+    const QRect area = screenArea();
+    for (const bool bottomRight : {true, false}) {
+        MainWindowFixture f;
+        f.window->show();
+        const QSize mainSize = f.window->frameGeometry().size();
+        const QPoint past(2 * mainSize.width() / 3, 2 * mainSize.height() / 3);
+        f.showAt(bottomRight
+                     ? area.bottomRight() - QPoint(mainSize.width(), mainSize.height()) + past
+                     : area.topLeft() - past);
+        const std::unique_ptr<QWidget> window = show(make, f.window.get());
+        const QRect frame = window->frameGeometry();
+        QVERIFY2(area.contains(frame), qPrintable(placeOf(*window)));
+        const QPoint corner = bottomRight ? frame.bottomRight() : frame.topLeft();
+        QVERIFY2(corner == (bottomRight ? area.bottomRight() : area.topLeft()),
+                 qPrintable(placeOf(*window)));
+    }
+}
+
+void WindowPlacementTest::aWindowLargerThanTheScreenKeepsItsTitleBarOnIt()
+{
+    MainWindowFixture f;
+    f.showAt(screenArea().topLeft() + QPoint(90, 60));
+    QDialog window(f.window.get());
+    window.resize(screenArea().size() + QSize(400, 300));
+    window.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&window));
+    QCOMPARE(window.frameGeometry().topLeft(), screenArea().topLeft());
 }
 
 void WindowPlacementTest::aWindowPlacedByTheUserStaysThere()
 {
     MainWindowFixture f;
-    f.show();
+    f.showAt(screenArea().topLeft() + QPoint(90, 60));
     TfrmNonMembers window(f.window.get());
     window.show();
-    QVERIFY(centredOnScreen(window));
+    QVERIFY(centredOver(window, f.window->frameGeometry()));
     const QPoint placed = screenArea().topLeft() + QPoint(7, 9);
     window.move(placed);
     window.hide();
     window.show();
     QCOMPARE(window.pos(), placed);
-}
-
-void WindowPlacementTest::savedPositionIsRestoredWhenOnAScreen_data()
-{
-    QTest::addColumn<QVariant>("saved");
-    QTest::addColumn<bool>("restored");
-    const QRect area = screenArea();
-    QTest::newRow("on the screen") << QVariant(area.topLeft() + QPoint(30, 20)) << true;
-    QTest::newRow("left of every screen") << QVariant(QPoint(area.left() - 3000, 20)) << false;
-    QTest::newRow("below every screen") << QVariant(QPoint(30, area.bottom() + 3000)) << false;
-    QTest::newRow("not a position") << QVariant(QStringLiteral("30,20")) << false;
-}
-
-void WindowPlacementTest::savedPositionIsRestoredWhenOnAScreen()
-{
-    QFETCH(QVariant, saved);
-    QFETCH(bool, restored);
-    MainWindowFixture f;
-    QVERIFY(SetUserChoice(TDM::KeyPath, MainWindowPositionChoice, saved));
-    restoreMainWindowPosition(*f.window);
-    f.show();
-    if (restored)
-        QCOMPARE(f.window->pos(), saved.toPoint());
-    else
-        QVERIFY(centredOnScreen(*f.window));
-}
-
-void WindowPlacementTest::positionIsRememberedOnlyWithSettings()
-{
-    MainWindowFixture f;
-    f.show();
-    const QPoint placed = screenArea().topLeft() + QPoint(11, 13);
-    f.window->move(placed);
-    rememberMainWindowPosition(*f.window);
-    QCOMPARE(GetUserChoice(TDM::KeyPath, MainWindowPositionChoice), QVariant(placed));
-
-    // The next run's window.
-    TfrmMainForm next;
-    restoreMainWindowPosition(next);
-    next.show();
-    QCOMPARE(next.pos(), placed);
-
-    // Without settings the program was never set up; no file of choices alone appears.
-    TestRegister::removeSettings();
-    rememberMainWindowPosition(next);
-    QVERIFY(!QFileInfo::exists(TestRegister::settingsFile()));
 }
 
 void WindowPlacementTest::windowsCarryTheEmblem()
@@ -174,6 +205,7 @@ void WindowPlacementTest::windowsCarryTheEmblem()
 
 int main(int argc, char** argv)
 {
+    useDesktopScreen();
     KivaroApplication app(argc, argv);
     WindowPlacementTest test;
     return QTest::qExec(&test, argc, argv);

@@ -97,7 +97,6 @@ private Q_SLOTS:
     void removedMemberComesBackWhole();
     void preHistoryArchiveRowBringsBackItsColumns();
     void restoreRefusesANumberInUse();
-    void joiningRecordsBothSides();
 };
 
 void HistoryTest::newRegisterHasTheHistory()
@@ -285,14 +284,15 @@ void HistoryTest::removedMemberComesBackWhole()
         RecordState::read(dm, QStringLiteral("KivMaster"), QStringLiteral("ID"), id);
     archive(dm, id, QStringLiteral("Moved away"));
     const int archiveId = reg.scalar(QStringLiteral("select id from Deletions")).toInt();
-    QVERIFY(Membership::removalIsInHistory(dm, archiveId));
+    QCOMPARE(Membership::removedMemberOf(dm, archiveId), qint64(id));
     try {
         QCOMPARE(Membership::restoreMember(dm, archiveId), id);
     } catch (const DatabaseError& e) {
         QFAIL(qPrintable(e.message()));
     }
     QCOMPARE(RecordState::read(dm, QStringLiteral("KivMaster"), QStringLiteral("ID"), id), before);
-    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 0);
+    // Nothing ever removes an archive row.
+    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 1);
     QCOMPARE(
         reg.scalar(QStringLiteral("select count(*) from Documents where ID = %1").arg(id)).toInt(),
         1);
@@ -314,7 +314,7 @@ void HistoryTest::preHistoryArchiveRowBringsBackItsColumns()
                                                  {"Reason", "Moved away"}});
     TDM dm;
     dm.OnCreate(reg.settingsReader());
-    QVERIFY(!Membership::removalIsInHistory(dm, archiveId));
+    QCOMPARE(Membership::removedMemberOf(dm, archiveId), qint64(0));
     const int id = Membership::restoreMember(dm, archiveId);
     const QVariantMap row =
         RecordState::read(dm, QStringLiteral("KivMaster"), QStringLiteral("ID"), id);
@@ -325,7 +325,7 @@ void HistoryTest::preHistoryArchiveRowBringsBackItsColumns()
     QCOMPARE(DateValue::fromStored(row.value("JoinKiv"), "JoinKiv"),
              QDateTime(QDate(1980, 5, 1), QTime(0, 0)));
     QCOMPARE(row.value("Cards").toInt(), 0);
-    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 0);
+    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 1);
 }
 
 void HistoryTest::restoreRefusesANumberInUse()
@@ -348,27 +348,6 @@ void HistoryTest::restoreRefusesANumberInUse()
     QCOMPARE(reg.scalar(QStringLiteral("select LastName from KivMaster")).toString(),
              QStringLiteral("Squatter"));
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 1);
-}
-
-void HistoryTest::joiningRecordsBothSides()
-{
-    TestRegister reg;
-    const int nonMember =
-        reg.insert(QStringLiteral("NonMembers"), {{"Last", "Baker"}, {"First", "Eve"}});
-    TDM dm;
-    dm.OnCreate(reg.settingsReader());
-    const int member = Membership::joinAsMember(dm, nonMember, QDate(2026, 1, 2));
-    const std::vector<History::Entry> added =
-        History::ofRecord(dm, QStringLiteral("KivMaster"), member);
-    QVERIFY(!added.empty());
-    QVERIFY(std::all_of(added.cbegin(), added.cend(),
-                        [](const History::Entry& e) { return e.action == History::Action::Add; }));
-    const std::vector<History::Entry> removed =
-        History::ofRecord(dm, QStringLiteral("NonMembers"), nonMember);
-    QVERIFY(std::any_of(removed.cbegin(), removed.cend(), [](const History::Entry& e) {
-        return e.action == History::Action::Remove && e.column == QLatin1String("Last") &&
-               e.before.toString() == QLatin1String("Baker");
-    }));
 }
 
 QTEST_GUILESS_MAIN(HistoryTest)

@@ -1,103 +1,131 @@
 #include "DatabaseError.h"
+#include "History.h"
 #include "Membership.h"
+#include "RecordState.h"
 #include "TestRegister.h"
 #include "uDataModule.h"
 
 #include <QTest>
 
 namespace {
-int addNonMember(const TestRegister& reg, const QString& zip)
+const QString Members = QStringLiteral("KivMaster");
+const QString NonMembers = QStringLiteral("NonMembers");
+
+int addNonMember(const TestRegister& reg)
 {
-    return reg.insert(QStringLiteral("NonMembers"),
-                      {{QStringLiteral("Last"), QStringLiteral("Núñez")},
-                       {QStringLiteral("First"), QStringLiteral("Ana")},
-                       {QStringLiteral("Address"), QStringLiteral("4 Elm Road")},
-                       {QStringLiteral("Town"), QStringLiteral("Port Ellery")},
-                       {QStringLiteral("State"), QStringLiteral("NY")},
-                       {QStringLiteral("Zip"), zip},
-                       {QStringLiteral("Company"), QStringLiteral("Hose")}});
+    return reg.insert(NonMembers, {{QStringLiteral("Last"), QStringLiteral("Núñez")},
+                                   {QStringLiteral("First"), QStringLiteral("Ana")},
+                                   {QStringLiteral("Zip"), QStringLiteral("11700")}});
 }
 
-QString refusal(TDM& dm, int nonMemberId)
+QVariantMap rowOf(TDM& dm, const QString& table, int id)
 {
-    try {
-        Membership::joinAsMember(dm, nonMemberId, QDate(2025, 12, 14));
-    } catch (const DatabaseError& e) {
-        return e.message();
-    }
-    return {};
+    return RecordState::read(dm, table, QStringLiteral("ID"), id);
+}
+
+int count(const TestRegister& reg, const QString& table)
+{
+    return reg.scalar(QStringLiteral("select count(*) from %1").arg(table)).toInt();
 }
 } // namespace
 
-// A non-member who joins becomes a member in one step, or nothing changes.
+// A non-member who joins leaves her register with the new member's own Save; one member's card
+// mark is set or cleared alone, with its history, never over someone else's change.
 class MembershipTest : public QObject
 {
     Q_OBJECT
 
 private Q_SLOTS:
-    void joiningMovesTheRow();
-    void refusalLeavesBothRegisters_data();
-    void refusalLeavesBothRegisters();
+    void takingOverRemovesTheNonMemberWithHistory();
+    void takingOverRefusesAChangedNonMember_data();
+    void takingOverRefusesAChangedNonMember();
+    void cardMarkIsSetAndClearedWithHistory();
+    void cardMarkRefusesAChangedMember();
 };
 
-void MembershipTest::joiningMovesTheRow()
+void MembershipTest::takingOverRemovesTheNonMemberWithHistory()
 {
     TestRegister reg;
-    reg.addMember(QStringLiteral("Abbott"), QStringLiteral("John"));
-    const int nonMember = addNonMember(reg, QStringLiteral("11700"));
+    const int nonMember = addNonMember(reg);
     TDM dm;
     dm.OnCreate(reg.settingsReader());
-    const int member = Membership::joinAsMember(dm, nonMember, QDate(2025, 12, 14));
-    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from NonMembers")).toInt(), 0);
-    const QList<QVariantMap> rows =
-        reg.rows(QStringLiteral("select * from KivMaster where ID = %1").arg(member));
-    QCOMPARE(rows.size(), 1);
-    const QVariantMap& row = rows.first();
-    QCOMPARE(row.value(QStringLiteral("LastName")).toString(), QStringLiteral("Núñez"));
-    QCOMPARE(row.value(QStringLiteral("Firstname")).toString(), QStringLiteral("Ana"));
-    QCOMPARE(row.value(QStringLiteral("Address")).toString(), QStringLiteral("4 Elm Road"));
-    QCOMPARE(row.value(QStringLiteral("Town")).toString(), QStringLiteral("Port Ellery"));
-    QCOMPARE(row.value(QStringLiteral("State")).toString(), QStringLiteral("NY"));
-    QCOMPARE(row.value(QStringLiteral("Zip")).toString(), QStringLiteral("11700"));
-    // The rest as a member saved right after "Add" has it.
-    for (const char* date : {"DOB", "Joined", "JoinKiv"})
-        QCOMPARE(row.value(QLatin1String(date)).toString(), QStringLiteral("2025-12-14T00:00:00"));
-    for (const char* text : {"Company", "Status", "MemberNumber", "Relation", "KivLast", "Phone",
-                             "EmailAddress", "GeneralNotes"})
-        QCOMPARE(row.value(QLatin1String(text)), QVariant(QString()));
-    QCOMPARE(row.value(QStringLiteral("CheckNumber")).toInt(), 0);
-    QCOMPARE(row.value(QStringLiteral("Cards")).toInt(), 0);
+    const QVariantMap loaded = rowOf(dm, NonMembers, nonMember);
+    dm.inTransaction([&] { Membership::takeOverNonMember(dm, nonMember, loaded); });
+    QCOMPARE(count(reg, NonMembers), 0);
+    const std::vector<History::Entry> entries = History::ofRecord(dm, NonMembers, nonMember);
+    QVERIFY(std::any_of(entries.cbegin(), entries.cend(), [](const History::Entry& e) {
+        return e.action == History::Action::Remove && e.column == QLatin1String("Last") &&
+               e.before.toString() == QStringLiteral("Núñez");
+    }));
 }
 
-void MembershipTest::refusalLeavesBothRegisters_data()
+void MembershipTest::takingOverRefusesAChangedNonMember_data()
 {
-    QTest::addColumn<QString>("zip");
-    QTest::addColumn<bool>("present");
-    QTest::addColumn<QString>("named");
-    // The non-members' ZIP column is wider than the members'.
-    QTest::newRow("ZIP too long for a member") << "11700-1234-567" << true << "Zip longer than 12";
-    QTest::newRow("non-member gone meanwhile") << "11700" << false << "no longer in the register";
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("changed") << "update NonMembers set Town = 'Dunvey'";
+    QTest::newRow("removed") << "delete from NonMembers";
 }
 
-void MembershipTest::refusalLeavesBothRegisters()
+// The member's insert in the same transaction goes back with the refusal.
+void MembershipTest::takingOverRefusesAChangedNonMember()
 {
-    QFETCH(QString, zip);
-    QFETCH(bool, present);
-    QFETCH(QString, named);
+    QFETCH(QString, meanwhile);
     TestRegister reg;
-    reg.addMember(QStringLiteral("Abbott"), QStringLiteral("John"));
-    int nonMember = addNonMember(reg, zip);
-    if (!present) {
-        reg.exec(QStringLiteral("delete from NonMembers"));
-        nonMember += 1;
+    const int nonMember = addNonMember(reg);
+    TDM dm;
+    dm.OnCreate(reg.settingsReader());
+    const QVariantMap loaded = rowOf(dm, NonMembers, nonMember);
+    reg.exec(meanwhile);
+    const int nonMembersLeft = count(reg, NonMembers);
+    try {
+        dm.inTransaction([&] {
+            Statement insert(dm.FDConnection,
+                             QStringLiteral("Insert into KivMaster (LastName) values ('Núñez')"));
+            insert.execute();
+            Membership::takeOverNonMember(dm, nonMember, loaded);
+        });
+        QFAIL("a non-member changed meanwhile must be refused");
+    } catch (const DatabaseError& e) {
+        QVERIFY(!e.message().isEmpty());
     }
+    QCOMPARE(count(reg, Members), 0);
+    QCOMPARE(count(reg, NonMembers), nonMembersLeft);
+}
+
+void MembershipTest::cardMarkIsSetAndClearedWithHistory()
+{
+    TestRegister reg;
+    const int member = reg.addMember(QStringLiteral("Quinn"), QStringLiteral("Patrick"));
+    reg.addMember(QStringLiteral("Abbott"), QStringLiteral("John"));
     TDM dm;
     dm.OnCreate(reg.settingsReader());
-    const QString message = refusal(dm, nonMember);
-    QVERIFY2(message.contains(named), qPrintable(message));
-    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 1);
-    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from NonMembers")).toInt(),
-             present ? 1 : 0);
+    QVariantMap loaded = rowOf(dm, Members, member);
+    loaded = Membership::setCardMark(dm, member, true, loaded);
+    QCOMPARE(loaded.value(QStringLiteral("Cards")).toInt(), 1);
+    QCOMPARE(Membership::markedMemberCount(dm), 1);
+    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from KivMaster where Cards <> 0")).toInt(),
+             1);
+    Membership::setCardMark(dm, member, false, loaded);
+    QCOMPARE(Membership::markedMemberCount(dm), 0);
+    const std::vector<History::Entry> entries = History::ofRecord(dm, Members, member);
+    QStringList changes;
+    for (const History::Entry& e : entries)
+        if (e.action == History::Action::Change)
+            changes << e.column + QLatin1Char(':') + e.before.toString() + QLatin1Char('>') +
+                           e.after.toString();
+    QCOMPARE(changes, QStringList({"Cards:1>0", "Cards:0>1"}));
+}
+
+void MembershipTest::cardMarkRefusesAChangedMember()
+{
+    TestRegister reg;
+    const int member = reg.addMember(QStringLiteral("Quinn"), QStringLiteral("Patrick"));
+    TDM dm;
+    dm.OnCreate(reg.settingsReader());
+    const QVariantMap loaded = rowOf(dm, Members, member);
+    reg.exec(QStringLiteral("update KivMaster set Town = 'Dunvey'"));
+    QVERIFY_THROWS_EXCEPTION(DatabaseError, Membership::setCardMark(dm, member, true, loaded));
+    QCOMPARE(Membership::markedMemberCount(dm), 0);
 }
 
 QTEST_GUILESS_MAIN(MembershipTest)

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds the Debian package from a build folder, unpacks it into a scratch root as dpkg would
-# install it, and checks what a user gets: both programs, the menu entry, the emblem, and the
-# packages apt must bring along.
+# install it, and checks what a user gets: both programs, the menu entry, the emblem, the manual
+# pages, the documentation with the copyright, and the packages apt must bring along.
 # Usage: check-package.sh CPACK BUILD_DIR VERSION
 set -euo pipefail
 cpack=$1
@@ -41,6 +41,24 @@ grep -qx 'Categories=Office;' "$entry" || fail "the entry is not in the Office c
 validation=$(desktop-file-validate "$entry" 2>&1) || fail "desktop-file-validate: $validation"
 [ -z "$validation" ] || fail "desktop-file-validate: $validation"
 
+# The manual pages, gzip'd, and the documentation folder with the copyright in Debian's
+# machine-readable form.
+for page in kivaro kivaro-admin; do
+    man=$root/usr/share/man/man1/$page.1.gz
+    [ -f "$man" ] || fail "no manual page $page(1)"
+    title=$(gzip -dc "$man" | sed -n '1s/^\.TH \([^ ]*\) 1 .*/\1/p' | sed 's/\\-/-/g')
+    [ "$title" = "${page^^}" ] || fail "$page.1.gz is not the manual page of $page: ${title:-no title}"
+done
+doc=$root/usr/share/doc/kivaro
+[ -f "$doc/README.md" ] || fail "no README in /usr/share/doc/kivaro"
+copyright=$doc/copyright
+[ -f "$copyright" ] || fail "no /usr/share/doc/kivaro/copyright"
+grep -qx 'Format: https://www.debian.org/doc/packaging-manuals/copyright-format/1.0/' "$copyright" ||
+    fail "the copyright file is not in the machine-readable format"
+for field in Files Copyright License; do
+    grep -q "^$field: ." "$copyright" || fail "the copyright file has no $field field"
+done
+
 # Package names only, without versions or alternatives' bars.
 names() { tr ',|' '\n\n' | sed 's/(.*)//; s/[[:space:]]//g' | sed '/^$/d'; }
 depends=$(dpkg-deb -f "$deb" Depends | names)
@@ -58,4 +76,24 @@ grep -qx mdbtools <<<"$(dpkg-deb -f "$deb" Recommends | names)" || fail "mdbtool
 HOME=$work XDG_CONFIG_HOME=$work/config "$root/usr/bin/kivaro-admin" --help >"$work/help.txt" ||
     fail "the installed kivaro-admin does not run"
 grep -q 'init' "$work/help.txt" || fail "the installed kivaro-admin printed no help"
+# Its manual page has a part for every command its help lists.
+commands=$(sed -n 's/^  \([a-z-]*\( [a-z-]*\)\?\)\( [A-Z][A-Za-z_.]*\)*  .*/\1/p' "$work/help.txt")
+[ -n "$commands" ] || fail "no commands found in the installed kivaro-admin's help"
+gzip -dc "$root/usr/share/man/man1/kivaro-admin.1.gz" | sed 's/\\-/-/g' >"$work/kivaro-admin.1"
+while read -r command; do
+    grep -q "^\.SS \"$command[ \"]" "$work/kivaro-admin.1" ||
+        fail "kivaro-admin(1) does not tell of $command"
+done <<<"$commands"
+"$root/usr/bin/kivaro" --version >"$work/version.txt" || fail "the installed kivaro does not run"
+[ "$(cat "$work/version.txt")" = "kivaro $version" ] ||
+    fail "the installed kivaro says it is $(cat "$work/version.txt")"
+
+# Debian's own check of the package, where lintian is installed: no error. Its warnings are shown.
+if command -v lintian >/dev/null; then
+    lintian --tag-display-limit 0 "$deb" >"$work/lintian.txt" 2>&1 || true
+    cat "$work/lintian.txt"
+    ! grep -q '^E: ' "$work/lintian.txt" || fail "lintian finds errors in the package"
+else
+    echo "lintian is not installed: the package was not linted"
+fi
 echo "package checked"

@@ -4,20 +4,24 @@
 #include "TestRegister.h"
 #include "uDataModule.h"
 
+#include <optional>
+
 // A throw-away register opened by the data module DM, with "now" fixed at
-// 12/14/2025 9:05:00 AM.
+// 12/14/2025 9:05:00 AM. The Reports setting names the folder given, or the register's own.
 struct OpenRegister
 {
     TestRegister reg;
     TDM dm;
 
-    OpenRegister()
+    explicit OpenRegister(const std::optional<QString>& reports = std::nullopt)
     {
-        dm.OnCreate([this](const QString&, const QString& name) {
+        dm.OnCreate([this, reports](const QString&, const QString& name) {
             if (name == QLatin1String("DataPath"))
                 return reg.databasePath();
             if (name == QLatin1String("Documents"))
                 return reg.documentsPath();
+            if (name == QLatin1String("Reports") && reports)
+                return *reports;
             return reg.root();
         });
         DM = &dm;

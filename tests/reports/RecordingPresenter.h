@@ -20,9 +20,16 @@ public:
     static RecordingPresenter* install();
 
     std::vector<report::PreparedReport> presented;
+    // How each preview would have asked where to save it as PDF.
+    std::vector<report::PdfPathChooser> pdfChoosers;
     std::vector<Problems> problems;
 
-    void present(const report::PreparedReport& report) override { presented.push_back(report); }
+    void present(const report::PreparedReport& report,
+                 const report::PdfPathChooser& choosePdfPath) override
+    {
+        presented.push_back(report);
+        pdfChoosers.push_back(choosePdfPath);
+    }
     void showProblems(const QString& report, const QStringList& found) override
     {
         problems.push_back({report, found});

@@ -3,10 +3,12 @@
 #include "DuesLayouts.h"
 #include "DuesPrintouts.h"
 #include "Layouts.h"
+#include "LongValues.h"
 #include "OpenRegister.h"
 #include "PageText.h"
 #include "PdfWords.h"
 #include "Prepare.h"
+#include "PrintoutPreview.h"
 #include "RecordingPresenter.h"
 #include "ReportCommand.h"
 #include "uDataModule.h"
@@ -217,6 +219,8 @@ private Q_SLOTS:
     void filledSheetPdfPlacesCellsInTheirColumns();
     void filledSheetRunsOverPages();
     void filledSheetPreviewAndCommand();
+    void longestNamesLoseNoWord_data();
+    void longestNamesLoseNoWord();
 
 private:
     RecordingPresenter* m_recorder = nullptr;
@@ -419,6 +423,12 @@ void DuesPrintoutsTest::previewShowsWhatIsPreparedAndLedgerProblems()
     showDuesReceived(ledger.open.dm, QDate(2024, 1, 1), QDate(2024, 12, 31));
     QCOMPARE(m_recorder->presented.size(), size_t(2));
     QCOMPARE(m_recorder->presented[0].name, QStringLiteral("DuesArrears"));
+    QCOMPARE(report::documentName(m_recorder->presented[0]),
+             QStringLiteral("Dues Owed up to 2025 2025-12-14"));
+    QCOMPARE(report::documentName(m_recorder->presented[1]),
+             QStringLiteral("Dues Received 2024-01-01 to 2024-12-31 2025-12-14"));
+    for (const report::PdfPathChooser& choose : m_recorder->pdfChoosers)
+        QVERIFY(*choose.target<QString (*)(QWidget*, const QString&)>() == &choosePdfPath);
     QCOMPARE(pagetext::textsOf(m_recorder->presented[0], QStringLiteral("total")),
              QStringList{QStringLiteral("155.00")});
     QCOMPARE(m_recorder->presented[1].name, QStringLiteral("DuesReceived"));
@@ -692,6 +702,8 @@ void DuesPrintoutsTest::filledSheetPreviewAndCommand()
     showDuesSheetFilled(ledger.open.dm, 2026);
     QCOMPARE(m_recorder->presented.size(), size_t(1));
     QCOMPARE(m_recorder->presented[0].name, QStringLiteral("DuesSheetFilled"));
+    QCOMPARE(report::documentName(m_recorder->presented[0]),
+             QStringLiteral("Dues Sheet 2026-2032 2025-12-14"));
     QCOMPARE(pagetext::textsOf(m_recorder->presented[0], QStringLiteral("year 2027")),
              (QStringList{"exempt", "12/01/2025"}));
     showDuesSheetFilled(ledger.open.dm, 2020);
@@ -713,6 +725,100 @@ void DuesPrintoutsTest::filledSheetPreviewAndCommand()
              QStringLiteral("Dunn, Bo 12/01/2025 12/01/2025"));
     QVERIFY(linesOf(pages[0]).contains(
         QStringLiteral("Members Name 2026 2027 2028 2029 2030 2031 2032")));
+}
+
+namespace {
+struct DuesPrinted
+{
+    PreparedReport prepared;
+    std::vector<pdfwords::Page> pdf;
+};
+
+// Able, the member given and Zimmer, of one company, each behind with the dues of 2024 and later
+// and having paid those of 2023, printed on prepared pages and to a PDF.
+DuesPrinted printThreeMembers(const DuesPrintout& printout, bool longest, const QString& pdf)
+{
+    OpenRegister open;
+    Dues::setRate(open.dm, 2023, 2500);
+    const QVariantMap middle = longest ? longvalues::longestMember() : longvalues::ordinaryMember();
+    const std::array<std::pair<QString, QString>, 3> names{
+        {{QStringLiteral("Able"), QStringLiteral("Ann")},
+         {middle.value(QStringLiteral("LastName")).toString(),
+          middle.value(QStringLiteral("Firstname")).toString()},
+         {QStringLiteral("Zimmer"), QStringLiteral("Zoe")}}};
+    for (const auto& [last, first] : names) {
+        Dues::NewPayment payment;
+        payment.memberId = open.reg.addMember(
+            last, first,
+            {{QStringLiteral("Company"), QStringLiteral("Engine")},
+             {QStringLiteral("Status"), QStringLiteral("Active")},
+             {QStringLiteral("JoinKiv"), QStringLiteral("2023-01-01T00:00:00")}});
+        payment.year = 2023;
+        payment.amount = 2500;
+        payment.paidOn = QDate(2024, 1, 10);
+        payment.method = Dues::Method::Check;
+        payment.checkNumber = QStringLiteral("101");
+        Dues::addPayment(open.dm, payment);
+    }
+    DuesPrinted printed{prepareDuesPrintout(open.dm, printout), {}};
+    writeDuesPrintoutPdf(open.dm, printout, pdf);
+    printed.pdf = pdfwords::read(pdf);
+    return printed;
+}
+
+report::Layout duesLayoutOf(const DuesPrintout& printout)
+{
+    if (printout.name == QLatin1String("DuesArrears"))
+        return layouts::DuesArrears(printout.year);
+    if (printout.name == QLatin1String("DuesReceived"))
+        return layouts::DuesReceived(printout.from, printout.to, {{QString(), QString()}});
+    return layouts::DuesSheetFilled(printout.year);
+}
+} // namespace
+
+void DuesPrintoutsTest::longestNamesLoseNoWord_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("year");
+    QTest::addColumn<QDate>("from");
+    QTest::addColumn<QDate>("to");
+    QTest::newRow("arrears") << "DuesArrears" << 2025 << QDate() << QDate();
+    QTest::newRow("received") << "DuesReceived" << 0 << QDate(2024, 1, 1) << QDate(2024, 12, 31);
+    QTest::newRow("filled sheet") << "DuesSheetFilled" << 2019 << QDate() << QDate();
+}
+
+// Names as long as the register allows print every word, smaller where they must; everything else
+// prints where and as it does beside a member of everyday names, whose texts keep their fonts.
+void DuesPrintoutsTest::longestNamesLoseNoWord()
+{
+    QFETCH(QString, name);
+    QFETCH(int, year);
+    QFETCH(QDate, from);
+    QFETCH(QDate, to);
+    const DuesPrintout printout{name, year, from, to};
+    QTemporaryDir dir;
+    const DuesPrinted ordinary =
+        printThreeMembers(printout, false, dir.filePath(QStringLiteral("ordinary.pdf")));
+    const DuesPrinted longest =
+        printThreeMembers(printout, true, dir.filePath(QStringLiteral("long.pdf")));
+    const QStringList names{
+        longvalues::longestMember().value(QStringLiteral("Firstname")).toString(),
+        longvalues::longestMember().value(QStringLiteral("LastName")).toString()};
+
+    const QStringList onPages =
+        longvalues::missingWords(names, longvalues::printedWords(longest.prepared));
+    QVERIFY2(onPages.isEmpty(), qPrintable(onPages.join(QLatin1Char(' '))));
+    const QStringList inPdf =
+        longvalues::missingWords(names, longvalues::pdfWords(longest.pdf, longest.prepared));
+    QVERIFY2(inPdf.isEmpty(), qPrintable(inPdf.join(QLatin1Char(' '))));
+
+    const QStringList shrunk = longvalues::shrunkTexts(ordinary.prepared, duesLayoutOf(printout));
+    QVERIFY2(shrunk.isEmpty(), qPrintable(shrunk.join(QLatin1Char('\n'))));
+    longvalues::Boxes changed;
+    const QStringList moved = longvalues::textsMoved(ordinary.prepared, longest.prepared, changed);
+    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QLatin1Char('\n'))));
+    const QStringList wordsMoved = longvalues::pdfWordsMoved(ordinary.pdf, longest.pdf, changed);
+    QVERIFY2(wordsMoved.isEmpty(), qPrintable(wordsMoved.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(DuesPrintoutsTest)

@@ -7,6 +7,8 @@
 #include "TextMeasure.h"
 #include "uLib.h"
 
+#include <QFile>
+#include <QSettings>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -119,7 +121,8 @@ private Q_SLOTS:
     void longTextStaysInItsLabel();
     void rememberedStock_data();
     void rememberedStock();
-    void chosenStockIsRememberedBesideTheSettings();
+    void chosenStockIsRememberedInTheChoicesFile();
+    void stockRememberedBesideTheSettingsIsStillOffered();
 };
 
 void LabelsTest::labelsSitOnTheirStock_data()
@@ -330,16 +333,43 @@ void LabelsTest::rememberedStock()
     QCOMPARE(rememberedLabelStock().name, stock);
 }
 
-void LabelsTest::chosenStockIsRememberedBesideTheSettings()
+namespace {
+QByteArray settingsBytes()
+{
+    QFile file(TestRegister::settingsFile());
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+} // namespace
+
+// The next print offers the stock from the user's choices file; the settings are never written.
+void LabelsTest::chosenStockIsRememberedInTheChoicesFile()
 {
     TestRegister reg;
     reg.writeSettings();
+    const QByteArray settings = settingsBytes();
     rememberLabelStock(*labelStockNamed(QStringLiteral("a4-14")));
-    QCOMPARE(GetUserChoice(TDM::KeyPath, QStringLiteral("LabelStock")).toString(),
+    QCOMPARE(QSettings(userChoicesFile(TDM::KeyPath), QSettings::IniFormat)
+                 .value(QStringLiteral("LabelStock"))
+                 .toString(),
              QStringLiteral("a4-14"));
     QCOMPARE(rememberedLabelStock().name, QStringLiteral("a4-14"));
-    QCOMPARE(GetRegistryValue(TDM::KeyPath, QStringLiteral("DataPath")),
-             QDir::toNativeSeparators(reg.databasePath()));
+    QCOMPARE(settingsBytes(), settings);
+}
+
+// A stock an earlier Kivaro remembered beside the settings is offered until another is chosen.
+void LabelsTest::stockRememberedBesideTheSettingsIsStillOffered()
+{
+    TestRegister reg;
+    reg.writeSettings();
+    {
+        QSettings earlier(TestRegister::settingsFile(), QSettings::IniFormat);
+        earlier.setValue(QStringLiteral("Choices/LabelStock"), QStringLiteral("letter-30"));
+    }
+    const QByteArray settings = settingsBytes();
+    QCOMPARE(rememberedLabelStock().name, QStringLiteral("letter-30"));
+    rememberLabelStock(*labelStockNamed(QStringLiteral("a4-21")));
+    QCOMPARE(rememberedLabelStock().name, QStringLiteral("a4-21"));
+    QCOMPARE(settingsBytes(), settings);
 }
 
 QTEST_MAIN(LabelsTest)

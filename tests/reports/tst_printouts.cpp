@@ -1,4 +1,6 @@
 #include "DatabaseError.h"
+#include "Layouts.h"
+#include "LongValues.h"
 #include "OpenRegister.h"
 #include "PageText.h"
 #include "Paint.h"
@@ -48,6 +50,106 @@ bool anyTextContains(const PreparedReport& report, const QString& part)
 
 const double pageTop = 10;
 const double footerTop = 279.4 - 10 - 6;
+
+QVariantMap with(QVariantMap columns, const QVariantMap& more)
+{
+    columns.insert(more);
+    return columns;
+}
+
+// Able, the row given and Zimmer in the table the printout reads, all three printed by it: members
+// of the Engine company with certificates 1 to 3, the one between card-marked.
+void addThreeRows(const TestRegister& reg, const QString& layout, bool longest)
+{
+    using namespace longvalues;
+    if (layout == QLatin1String("frxNonMembers")) {
+        reg.insert(QStringLiteral("NonMembers"),
+                   {{QStringLiteral("Last"), QStringLiteral("Able")},
+                    {QStringLiteral("First"), QStringLiteral("Ann")}});
+        reg.insert(QStringLiteral("NonMembers"),
+                   longest ? longestNonMember() : ordinaryNonMember());
+        reg.insert(QStringLiteral("NonMembers"),
+                   {{QStringLiteral("Last"), QStringLiteral("Zimmer")},
+                    {QStringLiteral("First"), QStringLiteral("Zoe")}});
+        return;
+    }
+    if (layout == QLatin1String("frxDeleted")) {
+        reg.insert(QStringLiteral("Deletions"),
+                   {{QStringLiteral("Lastname"), QStringLiteral("Able")},
+                    {QStringLiteral("DateDeleted"), QStringLiteral("2024-03-14T15:07:09")}});
+        reg.insert(QStringLiteral("Deletions"),
+                   with(longest ? longestDeletion() : ordinaryDeletion(),
+                        {{QStringLiteral("DateDeleted"), QStringLiteral("2024-03-15T10:00:00")}}));
+        reg.insert(QStringLiteral("Deletions"),
+                   {{QStringLiteral("Lastname"), QStringLiteral("Zimmer")},
+                    {QStringLiteral("DateDeleted"), QStringLiteral("2024-03-16T11:00:00")}});
+        return;
+    }
+    const QVariantMap everyone{{QStringLiteral("Company"), QStringLiteral("Engine")},
+                               {QStringLiteral("Relation"), QStringLiteral("Wife")},
+                               {QStringLiteral("DOB"), QStringLiteral("1950-05-01T00:00:00")},
+                               {QStringLiteral("Joined"), QStringLiteral("1971-06-02T00:00:00")},
+                               {QStringLiteral("JoinKiv"), QStringLiteral("1998-03-07T00:00:00")}};
+    reg.addMember(QStringLiteral("Able"), QStringLiteral("Ann"),
+                  with(everyone, {{QStringLiteral("Certificate"), 1}}));
+    QVariantMap middle = with(everyone, longest ? longestMember() : ordinaryMember());
+    const QString last = middle.take(QStringLiteral("LastName")).toString();
+    const QString first = middle.take(QStringLiteral("Firstname")).toString();
+    reg.addMember(last, first,
+                  with(middle, {{QStringLiteral("Certificate"), 2}, {QStringLiteral("Cards"), 1}}));
+    reg.addMember(QStringLiteral("Zimmer"), QStringLiteral("Zoe"),
+                  with(everyone, {{QStringLiteral("Certificate"), 3}}));
+}
+
+// What the company list and the certificate list print is selected by their callers.
+void selectRowsFor(TDM& dm, const QString& layout)
+{
+    if (layout == QLatin1String("frxRptCompanies"))
+        openCompanyList(dm.FDCompanies, QStringLiteral("Engine"));
+    else if (layout == QLatin1String("frxDuplicates"))
+        openCertificateList(dm.FDActionQuery);
+}
+
+struct Printed
+{
+    PreparedReport prepared;
+    std::vector<pdfwords::Page> pdf;
+};
+
+// The three rows printed on prepared pages and to a PDF as kivaro-admin writes it.
+Printed printThreeRows(const QString& layout, bool longest, const QString& pdf)
+{
+    OpenRegister open;
+    addThreeRows(open.reg, layout, longest);
+    selectRowsFor(open.dm, layout);
+    Printed printed{preparePrintout(open.dm, layout), {}};
+    selectRowsFor(open.dm, layout);
+    writePrintoutPdf(open.dm, layout, pdf);
+    printed.pdf = pdfwords::read(pdf);
+    return printed;
+}
+
+report::Layout layoutNamed(const QString& name)
+{
+    const QHash<QString, report::Layout (*)()> layouts{
+        {QStringLiteral("frxReportData"), layouts::frxReportData},
+        {QStringLiteral("frxLastNameReport"), layouts::frxLastNameReport},
+        {QStringLiteral("frxRptCompanies"), layouts::frxRptCompanies},
+        {QStringLiteral("frxRptLabels"), layouts::frxRptLabels},
+        {QStringLiteral("frxDuplicates"), layouts::frxDuplicates},
+        {QStringLiteral("frxNonMembers"), layouts::frxNonMembers},
+        {QStringLiteral("frxDeleted"), layouts::frxDeleted},
+    };
+    return layouts.value(name)();
+}
+
+QStringList valuesOf(const QVariantMap& row, const QStringList& columns)
+{
+    QStringList values;
+    for (const QString& column : columns)
+        values << row.value(column).toString();
+    return values;
+}
 } // namespace
 
 class PrintoutsTest : public QObject
@@ -80,6 +182,8 @@ private Q_SLOTS:
     void certificateListErrorGoesToTheCaller();
     void pdfWrittenRowByRowIsThePreparedPrintout_data();
     void pdfWrittenRowByRowIsThePreparedPrintout();
+    void longestValuesLoseNoWord_data();
+    void longestValuesLoseNoWord();
 
 private:
     RecordingPresenter* m_recorder = nullptr;
@@ -509,6 +613,55 @@ void PrintoutsTest::pdfWrittenRowByRowIsThePreparedPrintout()
         for (const pdfwords::Word& word : page.words)
             names += word.text.startsWith(QLatin1String("First"));
     QCOMPARE(names, 70);
+}
+
+void PrintoutsTest::longestValuesLoseNoWord_data()
+{
+    using namespace longvalues;
+    QTest::addColumn<QString>("layout");
+    QTest::addColumn<QStringList>("values"); // those that must print whole
+    const QStringList member = longestMember().keys();
+    const QVariantMap longest = longestMember();
+    for (const char* list : {"frxReportData", "frxLastNameReport", "frxRptCompanies"})
+        QTest::newRow(list) << list << valuesOf(longest, member);
+    QTest::newRow("frxRptLabels") << "frxRptLabels"
+                                  << valuesOf(longest, {"Firstname", "LastName", "Address", "Town",
+                                                        "State", "Zip"});
+    QTest::newRow("frxDuplicates")
+        << "frxDuplicates" << valuesOf(longest, {"Firstname", "LastName"});
+    QTest::newRow("frxNonMembers")
+        << "frxNonMembers" << valuesOf(longestNonMember(), longestNonMember().keys());
+    QTest::newRow("frxDeleted") << "frxDeleted"
+                                << valuesOf(longestDeletion(), longestDeletion().keys());
+}
+
+// A row whose every text is as long as the register allows prints every word of it, smaller where
+// it must, on the pages and in the PDF; every other text prints where and as it did beside a row
+// of everyday values, and those print in their own fonts.
+void PrintoutsTest::longestValuesLoseNoWord()
+{
+    QFETCH(QString, layout);
+    QFETCH(QStringList, values);
+    QTemporaryDir dir;
+    const Printed ordinary =
+        printThreeRows(layout, false, dir.filePath(QStringLiteral("ordinary.pdf")));
+    const Printed longest = printThreeRows(layout, true, dir.filePath(QStringLiteral("long.pdf")));
+
+    const QStringList onPages =
+        longvalues::missingWords(values, longvalues::printedWords(longest.prepared));
+    QVERIFY2(onPages.isEmpty(), qPrintable(onPages.join(QLatin1Char(' '))));
+    const QStringList inPdf =
+        longvalues::missingWords(values, longvalues::pdfWords(longest.pdf, longest.prepared));
+    QVERIFY2(inPdf.isEmpty(), qPrintable(inPdf.join(QLatin1Char(' '))));
+
+    const QStringList shrunk = longvalues::shrunkTexts(ordinary.prepared, layoutNamed(layout));
+    QVERIFY2(shrunk.isEmpty(), qPrintable(shrunk.join(QLatin1Char('\n'))));
+
+    longvalues::Boxes changed;
+    const QStringList moved = longvalues::textsMoved(ordinary.prepared, longest.prepared, changed);
+    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QLatin1Char('\n'))));
+    const QStringList wordsMoved = longvalues::pdfWordsMoved(ordinary.pdf, longest.pdf, changed);
+    QVERIFY2(wordsMoved.isEmpty(), qPrintable(wordsMoved.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(PrintoutsTest)

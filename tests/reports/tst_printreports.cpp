@@ -1,5 +1,6 @@
 #include "OpenRegister.h"
 #include "PageText.h"
+#include "PrintoutPreview.h"
 #include "Printouts.h"
 #include "RadioGroup.h"
 #include "RecordingPresenter.h"
@@ -11,10 +12,13 @@
 
 #include <QComboBox>
 #include <QDateEdit>
+#include <QDir>
 #include <QLabel>
 #include <QLineEdit>
 #include <QListWidget>
 #include <QPushButton>
+#include <QSettings>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
 
@@ -163,6 +167,11 @@ private Q_SLOTS:
     void labelOptionsRefuseAFirstLabelOffTheSheet_data();
     void labelOptionsRefuseAFirstLabelOffTheSheet();
     void companyIsChosenOnlyForOneCompany();
+    void pdfNamedAfterThePrintoutAndTheDay_data();
+    void pdfNamedAfterThePrintoutAndTheDay();
+    void pdfProposedInTheReportsFolder_data();
+    void pdfProposedInTheReportsFolder();
+    void pdfFolderChosenIsProposedNextTime();
 };
 
 void PrintReportsTest::builtFromItsForm_data()
@@ -613,6 +622,101 @@ void PrintReportsTest::companyIsChosenOnlyForOneCompany()
     clickItem(childOf<RadioGroup>(ask, "RGWhom"), 1);
     QVERIFY(!company->isEnabled());
     QCOMPARE(ask.options().whom, LabelOptions::Whom::CardMarked);
+}
+
+void PrintReportsTest::pdfNamedAfterThePrintoutAndTheDay_data()
+{
+    QTest::addColumn<int>("item");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("by first name") << 0 << "Member List by First Name";
+    QTest::newRow("by last name") << 1 << "Member List by Last Name";
+    QTest::newRow("non-members") << 2 << "Non-Member List";
+    QTest::newRow("company") << 3 << "Membership by Company";
+    QTest::newRow("deleted members") << 5 << "Deleted Member List";
+    QTest::newRow("labels") << 6 << "Mailing Labels";
+    QTest::newRow("dues 2019-2025") << 7 << "Blank Dues List 2019-2025";
+    QTest::newRow("dues 2026-2032") << 8 << "Blank Dues List 2026-2032";
+}
+
+// The preview's "Save as PDF" proposes the printout's title and the day, by the program's clock,
+// in the register's reports folder.
+void PrintReportsTest::pdfNamedAfterThePrintoutAndTheDay()
+{
+    QFETCH(int, item);
+    QFETCH(QString, title);
+    QTemporaryDir reports;
+    OpenRegister open(reports.path());
+    open.reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"),
+                       {{QStringLiteral("Company"), QStringLiteral("Engine")}});
+    Window window;
+    window.open();
+    window.choose("MainPrintOptions", item);
+    if (item == 6)
+        answerLabelOptions(LabelAnswer{QStringLiteral("kivaro-30"), QStringLiteral("1"), 0, 0});
+    window.print();
+    QCOMPARE(window.previews->presented.size(), size_t(1));
+    const QString name = report::documentName(window.previews->presented[0]);
+    QCOMPARE(name, title + QStringLiteral(" 2025-12-14"));
+    QVERIFY(window.previews->pdfChoosers[0](window.form.get(), name + QStringLiteral(".pdf"))
+                .isEmpty());
+    QCOMPARE(window.dialogs->textsOf(QStringLiteral("chooseSaveFile")),
+             QStringList{QDir(reports.path()).filePath(name + QStringLiteral(".pdf"))});
+}
+
+void PrintReportsTest::pdfProposedInTheReportsFolder_data()
+{
+    QTest::addColumn<QString>("folder"); // under a scratch folder; empty for none
+    QTest::addColumn<bool>("proposed");
+    QTest::newRow("the Reports folder") << "Reports" << true;
+    QTest::newRow("an empty or missing Reports setting") << "" << false;
+    QTest::newRow("a Reports folder no longer there") << "Gone" << false;
+}
+
+// Without a folder chosen before, the register's Reports folder is proposed; the user's home
+// folder when the setting is empty or missing or names no folder.
+void PrintReportsTest::pdfProposedInTheReportsFolder()
+{
+    QFETCH(QString, folder);
+    QFETCH(bool, proposed);
+    QTemporaryDir scratch;
+    QVERIFY(QDir(scratch.path()).mkdir(QStringLiteral("Reports")));
+    const QString reports = folder.isEmpty() ? QString() : QDir(scratch.path()).filePath(folder);
+    OpenRegister open(reports);
+    ScriptedDialogs* dialogs = ScriptedDialogs::install();
+    QVERIFY(choosePdfPath(nullptr, QStringLiteral("List 2025-12-14.pdf")).isEmpty());
+    const QString expected = proposed ? reports : QDir::homePath();
+    QCOMPARE(dialogs->textsOf(QStringLiteral("chooseSaveFile")),
+             QStringList{QDir(expected).filePath(QStringLiteral("List 2025-12-14.pdf"))});
+    QVERIFY(!GetUserChoice(TDM::KeyPath, QStringLiteral("PdfFolder")).isValid());
+}
+
+// The folder of the PDF last saved is proposed next time, kept among the user's choices and never
+// in the settings; once it is gone, the Reports folder is proposed again.
+void PrintReportsTest::pdfFolderChosenIsProposedNextTime()
+{
+    QTemporaryDir reports;
+    QTemporaryDir elsewhere;
+    OpenRegister open(reports.path());
+    open.reg.writeSettings();
+    ScriptedDialogs* dialogs = ScriptedDialogs::install();
+    const QString mine = QDir(elsewhere.path()).filePath(QStringLiteral("Mine.pdf"));
+    dialogs->savedFiles << mine;
+    QCOMPARE(choosePdfPath(nullptr, QStringLiteral("A 2025-12-14.pdf")), mine);
+    QVERIFY(choosePdfPath(nullptr, QStringLiteral("B 2025-12-14.pdf")).isEmpty());
+    QDir(elsewhere.path()).removeRecursively();
+    QVERIFY(choosePdfPath(nullptr, QStringLiteral("C 2025-12-14.pdf")).isEmpty());
+    QCOMPARE(dialogs->textsOf(QStringLiteral("chooseSaveFile")),
+             (QStringList{QDir(reports.path()).filePath(QStringLiteral("A 2025-12-14.pdf")),
+                          QDir(elsewhere.path()).filePath(QStringLiteral("B 2025-12-14.pdf")),
+                          QDir(reports.path()).filePath(QStringLiteral("C 2025-12-14.pdf"))}));
+    QCOMPARE(QSettings(userChoicesFile(TDM::KeyPath), QSettings::IniFormat)
+                 .value(QStringLiteral("PdfFolder"))
+                 .toString(),
+             elsewhere.path());
+    const QStringList settings =
+        QSettings(TestRegister::settingsFile(), QSettings::IniFormat).allKeys();
+    QVERIFY2(!settings.join(QLatin1Char(' ')).contains(QStringLiteral("PdfFolder")),
+             qPrintable(settings.join(QLatin1Char(' '))));
 }
 
 QTEST_MAIN(PrintReportsTest)

@@ -8,20 +8,32 @@
 #include "RowsCursor.h"
 #include "TextMeasure.h"
 
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
 #include <QDir>
 #include <QFontMetricsF>
+#include <QGraphicsView>
 #include <QImage>
 #include <QPainter>
 #include <QPdfWriter>
+#include <QPrintPreviewDialog>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 using namespace report;
 
 namespace {
 const QDateTime preparedAt(QDate(2025, 12, 14), QTime(9, 5, 0));
+
+QString noPdf(QWidget*, const QString&)
+{
+    return {};
+}
 
 RowsCursor oneMember()
 {
@@ -156,6 +168,7 @@ private Q_SLOTS:
     void onlyTextsThatMayLeaveTheirBoxAreClipped_data();
     void onlyTextsThatMayLeaveTheirBoxAreClipped();
     void textsStandWhereThePainterSetsThemInTheirBoxes();
+    void previewOpensAtTheTopNamedAfterTheReport();
 };
 
 void ReportEngineTest::expressions_data()
@@ -271,7 +284,7 @@ void ReportEngineTest::showReportListsProblemsInsteadOfPresenting()
     rowElements.push_back(
         TextElement{"bad field", 50, 5, 50, 5, {}, Align::Left, R"([ds."missing"])"});
     RowsCursor data = numbers(3);
-    ShowReport(layout, &data, preparedAt);
+    ShowReport(layout, &data, preparedAt, noPdf);
     QVERIFY(recorder->presented.empty());
     QCOMPARE(recorder->problems.size(), size_t(1));
     QCOMPARE(recorder->problems[0].report, QStringLiteral("small"));
@@ -290,7 +303,7 @@ void ReportEngineTest::failingDataIsShownAsAProblem()
     RecordingPresenter* recorder = RecordingPresenter::install();
     RowsCursor data = numbers(3);
     data.failure = QStringLiteral("no such table: KivMaster");
-    ShowReport(smallLayout(), &data, preparedAt);
+    ShowReport(smallLayout(), &data, preparedAt, noPdf);
     QVERIFY(recorder->presented.empty());
     QCOMPARE(recorder->problems.size(), size_t(1));
     QCOMPARE(recorder->problems[0].problems,
@@ -413,23 +426,32 @@ void ReportEngineTest::bandTallerThanThePageStillEnds()
     QCOMPARE(prepared.pages.size(), size_t(3));
 }
 
+// A text the box holds on lines keeps its size; one that does not fit even at the smallest size
+// keeps the lines the height holds, and the rest is cut off.
 void ReportEngineTest::textWrapsWithinWidthAndIsClippedAtHeight()
 {
     const QString text = QStringLiteral("Corvel Hook and Ladder Company Number One of Dunveyholt");
+    const QString tooLong = QStringList(4, text).join(QLatin1Char(' '));
     Layout layout = smallLayout();
     layout.bands[1].elements = {
         TextElement{"tall", 0, 0, 40, 30, {}, Align::Left, text},
-        TextElement{"short", 50, 0, 40, 5, {}, Align::Left, text},
+        TextElement{"short", 50, 0, 40, 5, {}, Align::Left, tooLong},
         TextElement{"wide", 0, 0, 100, 5, {}, Align::Left, text},
     };
     RowsCursor data = numbers(1);
     const PreparedPage page = prepare(layout, &data, preparedAt).pages.at(0);
-    const QStringList tall = pagetext::named(page, QStringLiteral("tall")).at(0).lines;
-    QVERIFY2(tall.size() > 2, qPrintable(tall.join(QLatin1Char('|'))));
-    QCOMPARE(tall.join(QLatin1Char(' ')), text);
-    QCOMPARE(pagetext::named(page, QStringLiteral("short")).at(0).lines, QStringList{tall.first()});
+    const PreparedText tall = pagetext::named(page, QStringLiteral("tall")).at(0);
+    QVERIFY2(tall.lines.size() > 2, qPrintable(tall.lines.join(QLatin1Char('|'))));
+    QCOMPARE(tall.lines.join(QLatin1Char(' ')), text);
+    QCOMPARE(tall.font.points, 10.0);
+    const PreparedText cut = pagetext::named(page, QStringLiteral("short")).at(0);
+    QCOMPARE(cut.font.points, 6.0);
+    QVERIFY2(!cut.lines.isEmpty() && tooLong.startsWith(cut.lines.join(QLatin1Char(' '))) &&
+                 cut.lines.join(QLatin1Char(' ')).size() < tooLong.size(),
+             qPrintable(cut.lines.join(QLatin1Char('|'))));
+    QVERIFY(cut.lines.size() * cut.lineSpacing + textGapY <= 5 + 1e-9);
+    QCOMPARE(cut.box, QRectF(50, 10, 40, 5));
     QCOMPARE(pagetext::named(page, QStringLiteral("wide")).at(0).lines, QStringList{text});
-    QCOMPARE(pagetext::named(page, QStringLiteral("short")).at(0).box, QRectF(50, 10, 40, 5));
 }
 
 // Set smaller, on as many lines as the height holds; a text that fits keeps its size.
@@ -437,13 +459,11 @@ void ReportEngineTest::shrinkingTextKeepsItWhole()
 {
     const QString text = QStringLiteral("Corvel Hook and Ladder Company Number One");
     Layout layout = smallLayout();
-    TextElement oneLine{"one line", 0, 0, 60, 5, {}, Align::Left, text};
-    oneLine.shrinkToFit = true;
-    TextElement twoLines{"two lines", 0, 5, 40, 9, {}, Align::Left, text};
-    twoLines.shrinkToFit = true;
-    TextElement fits{"fits", 60, 0, 40, 5, {}, Align::Left, QStringLiteral("Page")};
-    fits.shrinkToFit = true;
-    layout.bands[1].elements = {oneLine, twoLines, fits};
+    layout.bands[1].elements = {
+        TextElement{"one line", 0, 0, 60, 5, {}, Align::Left, text},
+        TextElement{"two lines", 0, 5, 40, 9, {}, Align::Left, text},
+        TextElement{"fits", 60, 0, 40, 5, {}, Align::Left, QStringLiteral("Page")},
+    };
     RowsCursor data = numbers(1);
     const PreparedPage page = prepare(layout, &data, preparedAt).pages.at(0);
     const PreparedText one = pagetext::named(page, QStringLiteral("one line")).at(0);
@@ -675,8 +695,9 @@ void ReportEngineTest::onlyTextsThatMayLeaveTheirBoxAreClipped_data()
         QStringLiteral("Corvel Hook and Ladder Company Number One of Dunveyholt");
     QTest::newRow("one line") << "John Smith" << 60.0 << 5.0 << true;
     QTest::newRow("lines the height holds") << longText << 40.0 << 30.0 << true;
-    // What does not fit the height is left out, not cut off.
-    QTest::newRow("more lines than the height holds") << longText << 40.0 << 5.0 << true;
+    // What does not fit the height even at the smallest size is left out, not cut off.
+    QTest::newRow("more lines than the height holds")
+        << QStringList(4, longText).join(QLatin1Char(' ')) << 40.0 << 5.0 << true;
     QTest::newRow("lower than a line") << "John Smith" << 60.0 << 3.0 << false;
     QTest::newRow("a letter wider than the box") << "W" << 1.2 << 5.0 << false;
     QTest::newRow("letters wider than the box, on lines") << "WWW" << 1.2 << 30.0 << false;
@@ -729,7 +750,8 @@ void ReportEngineTest::textsStandWhereThePainterSetsThemInTheirBoxes()
         text("wrapped", 20, 40, 20, bold(10), Align::Left,
              QStringLiteral("Corvel Hook and Ladder Company Number One of Dunveyholt")),
         text("cut", 40, 40, 5, regular(10), Align::Left,
-             QStringLiteral("Corvel Hook and Ladder Company")),
+             QStringList(4, QStringLiteral("Corvel Hook and Ladder Company Number One"))
+                 .join(QLatin1Char(' '))),
         text("low", 45, 60, 3, regular(10), Align::Left, QStringLiteral("Low Text")),
         text("narrow", 50, 1.2, 10, regular(10), Align::Left, QStringLiteral("WW")),
         text("centre", 60, 90, 9, bold(16), Align::Centre, QStringLiteral("Centred Title")),
@@ -759,6 +781,65 @@ void ReportEngineTest::textsStandWhereThePainterSetsThemInTheirBoxes()
         QCOMPARE(got.text, want.text);
         QCOMPARE(got.box, want.box);
     }
+}
+
+namespace {
+// What the preview showed once it was open at its zoom: the state it was looked at in.
+struct PreviewSeen
+{
+    QString title;
+    int scroll = -1;
+    int top = 0;
+    int bottom = 0;
+};
+
+// Looks at the preview once it stands at 100 %, saves it as PDF, and closes it; closes it
+// unseen when it does not get there within a few seconds.
+void lookAtPreviewWhenOpen(PreviewSeen& seen)
+{
+    auto* poll = new QTimer;
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, &seen, ticks = 0]() mutable {
+        auto* dialog = qobject_cast<QPrintPreviewDialog*>(QApplication::activeModalWidget());
+        auto* zoom = dialog ? dialog->findChild<QComboBox*>() : nullptr;
+        if (dialog && ++ticks > 300) {
+            dialog->reject();
+            poll->deleteLater();
+            return;
+        }
+        if (!zoom || zoom->currentText() != QLatin1String("100%"))
+            return;
+        const QScrollBar* bar = dialog->findChild<QGraphicsView*>()->verticalScrollBar();
+        seen = {dialog->windowTitle(), bar->value(), bar->minimum(), bar->maximum()};
+        dialog->findChild<QAction*>(QStringLiteral("saveAsPdf"))->trigger();
+        dialog->reject();
+        poll->deleteLater();
+    });
+    poll->start(10);
+}
+} // namespace
+
+// Opened at the top of the first page, the preview and the PDF it proposes bear the report's
+// title and the day it was prepared.
+void ReportEngineTest::previewOpensAtTheTopNamedAfterTheReport()
+{
+    Layout layout = smallLayout();
+    layout.title = QStringLiteral("Small Printout");
+    RowsCursor data = numbers(9);
+    const PreparedReport prepared = prepare(layout, &data, preparedAt);
+    QTemporaryDir dir;
+    QString proposed;
+    const PdfPathChooser choose = [&](QWidget*, const QString& fileName) {
+        proposed = fileName;
+        return dir.filePath(fileName);
+    };
+    PreviewSeen seen;
+    lookAtPreviewWhenOpen(seen);
+    PreviewPresenter().present(prepared, choose);
+    QCOMPARE(seen.title, QStringLiteral("Small Printout 2025-12-14"));
+    QVERIFY2(seen.bottom > seen.top, "three pages are more than the window shows");
+    QCOMPARE(seen.scroll, seen.top);
+    QCOMPARE(proposed, QStringLiteral("Small Printout 2025-12-14.pdf"));
+    QCOMPARE(pdfwords::read(dir.filePath(proposed)).size(), size_t(3));
 }
 
 QTEST_MAIN(ReportEngineTest)

@@ -13,6 +13,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
+#include <QSettings>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -163,6 +164,9 @@ private Q_SLOTS:
     void backupKeepsTheNewest();
     void backupCopiesEveryDocumentForItsOwnerOnly();
     void backupRemovesStalePartialBackupsOnly();
+    void backupTellsHowFarTheDocumentsAre();
+    void backupRefusesRelativeBackupsFolder_data();
+    void backupRefusesRelativeBackupsFolder();
     void restoreRefusesForeignSchema_data();
     void restoreRefusesForeignSchema();
     void writeDuringRestoreIsNeverLost();
@@ -418,6 +422,52 @@ void AdminBackupTest::backupRemovesStalePartialBackupsOnly()
     QVERIFY(!QFileInfo::exists(killed));
     QCOMPARE(readFile(running + QStringLiteral("/Kivaro.sqlite")),
              QByteArray("being written right now"));
+}
+
+void AdminBackupTest::backupTellsHowFarTheDocumentsAre()
+{
+    TestRegister reg;
+    reg.writeSettings();
+    fill(reg);
+    writeFile(reg.documentsPath() + QStringLiteral("/2023/letter.txt"), "a letter");
+    writeFile(reg.documentsPath() + QStringLiteral("/.notes"), "hidden");
+    QList<QPair<int, int>> told;
+    const BackupReport report =
+        backupRegister(RegisterSettings::read(), defaultBackupsKept,
+                       [&told](int copied, int total) { told << qMakePair(copied, total); });
+    QCOMPARE(report.documents, 3);
+    QCOMPARE(told, (QList<QPair<int, int>>{{0, 3}, {1, 3}, {2, 3}, {3, 3}}));
+    QCOMPARE(entriesUnder(onlyBackup(reg) + QStringLiteral("/Documents")),
+             entriesUnder(reg.documentsPath()));
+}
+
+void AdminBackupTest::backupRefusesRelativeBackupsFolder_data()
+{
+    QTest::addColumn<QString>("backups");
+    QTest::newRow("relative") << "Backups";
+    QTest::newRow("dot") << ".";
+}
+
+// A relative folder would be wherever kivaro-admin or the program happens to run.
+void AdminBackupTest::backupRefusesRelativeBackupsFolder()
+{
+    QFETCH(QString, backups);
+    TestRegister reg;
+    reg.writeSettings();
+    QSettings(QSettings::NativeFormat, QSettings::UserScope, QStringLiteral("Olvarin Software"),
+              QStringLiteral("Kivaro"))
+        .setValue(QStringLiteral("Backups"), backups);
+    QTemporaryDir working;
+    const QString previous = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(working.path()));
+    const AdminRun run = runAdminWith({QStringLiteral("backup")});
+    QDir::setCurrent(previous);
+    QCOMPARE(run.code, 1);
+    QVERIFY2(
+        run.err.contains(
+            QStringLiteral("The Backups setting \"%1\" is not a full folder path").arg(backups)),
+        qPrintable(run.err));
+    QCOMPARE(entriesUnder(working.path()), QStringList());
 }
 
 void AdminBackupTest::restoreRefusesForeignSchema_data()

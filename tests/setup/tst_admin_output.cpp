@@ -71,6 +71,7 @@ private Q_SLOTS:
 
     void printsAsBefore_data();
     void printsAsBefore();
+    void versionIsTheProgramsOwn();
 };
 
 void AdminOutputTest::printsAsBefore_data()
@@ -112,6 +113,15 @@ void AdminOutputTest::printsAsBefore()
                  (what + ", exit " + QByteArray::number(run.code)).constData());
     }
     TestRegister::removeSettings();
+}
+
+// The version the tool was built as, printed like any other answer.
+void AdminOutputTest::versionIsTheProgramsOwn()
+{
+    const AdminRun run = runAdminWith({QStringLiteral("--version")});
+    QCOMPARE(run.out, QStringLiteral("kivaro-admin " KIVARO_VERSION "\n"));
+    QCOMPARE(run.err, QString());
+    QCOMPARE(run.code, 0);
 }
 
 QTEST_GUILESS_MAIN(AdminOutputTest)

@@ -47,6 +47,18 @@ bool ScriptedDialogs::confirm(const QString& text)
     return nextAnswer();
 }
 
+bool ScriptedDialogs::askYesNo(const QString& text)
+{
+    shown << Shown{QStringLiteral("yesNo"), text};
+    return nextAnswer();
+}
+
+Dialogs::Answer ScriptedDialogs::askYesNoCancel(const QString& text)
+{
+    shown << Shown{QStringLiteral("yesNoCancel"), text};
+    return threeWayAnswers.isEmpty() ? Answer::Cancel : threeWayAnswers.takeFirst();
+}
+
 void ScriptedDialogs::error(const QString& text)
 {
     shown << Shown{QStringLiteral("error"), text};
@@ -59,9 +71,16 @@ QString ScriptedDialogs::chooseFile(QWidget*, const QString& initialFolder, cons
     return chosenFiles.isEmpty() ? QString() : chosenFiles.takeFirst();
 }
 
-void ScriptedDialogs::openWithDesktop(const QString& path)
+QString ScriptedDialogs::chooseSaveFile(QWidget*, const QString& proposed, const QString&)
+{
+    shown << Shown{QStringLiteral("chooseSaveFile"), proposed};
+    return savedFiles.isEmpty() ? QString() : savedFiles.takeFirst();
+}
+
+bool ScriptedDialogs::openWithDesktop(const QString& path)
 {
     shown << Shown{QStringLiteral("open"), path};
+    return desktopOpens;
 }
 
 QString ScriptedDialogs::askPassword(const QString& text)

@@ -14,7 +14,8 @@ class ScriptedDialogs : public Dialogs
 public:
     struct Shown
     {
-        QString kind; // inform, informOkCancel, confirm, error, chooseFile, open, password
+        QString kind; // inform, informOkCancel, confirm, yesNo, yesNoCancel, error, chooseFile,
+                      // chooseSaveFile, open, password
         QString text;
     };
 
@@ -22,10 +23,15 @@ public:
     static ScriptedDialogs* install();
 
     QList<Shown> shown;
-    QList<bool> answers;     // for informOkCancel and confirm, in order
+    QList<bool> answers; // for informOkCancel, confirm and askYesNo, in order
+    // For askYesNoCancel, in order; none left answers Cancel.
+    QList<Dialogs::Answer> threeWayAnswers;
     QStringList chosenFiles; // for chooseFile, in order
     QStringList initialFolders;
-    QStringList passwords; // for askPassword, in order; none left answers "cancelled"
+    // For chooseSaveFile, in order; none left answers "cancelled". What each proposed is shown.
+    QStringList savedFiles;
+    QStringList passwords;    // for askPassword, in order; none left answers "cancelled"
+    bool desktopOpens = true; // whether a program on the desktop takes the files opened
 
     QStringList texts() const;
     QStringList textsOf(const QString& kind) const;
@@ -34,10 +40,14 @@ public:
     void inform(const QString& text) override;
     bool informOkCancel(const QString& text) override;
     bool confirm(const QString& text) override;
+    bool askYesNo(const QString& text) override;
+    Answer askYesNoCancel(const QString& text) override;
     void error(const QString& text) override;
     QString chooseFile(QWidget* parent, const QString& initialFolder,
                        const QString& filter) override;
-    void openWithDesktop(const QString& path) override;
+    QString chooseSaveFile(QWidget* parent, const QString& proposed,
+                           const QString& filter) override;
+    bool openWithDesktop(const QString& path) override;
     QString askPassword(const QString& text) override;
 
 private:

@@ -5,6 +5,7 @@
 #include "RegisterLocation.h"
 #include "Schema.h"
 #include "SqlDialect.h"
+#include "uLib.h"
 
 #include <cstdio>
 #include <cstdlib>
@@ -149,11 +150,18 @@ void refuseRealSettings()
         qFatal("refusing to touch %s: run the tests through ctest",
                qPrintable(TestRegister::settingsFile()));
 }
+
+// Each test starts as a user who never chose anything.
+void forgetChoices()
+{
+    QFile::remove(userChoicesFile(TDM::KeyPath));
+}
 } // namespace
 
 void TestRegister::writeSettings() const
 {
     refuseRealSettings();
+    forgetChoices();
     QSettings settings(QSettings::NativeFormat, QSettings::UserScope,
                        QStringLiteral("Olvarin Software"), QStringLiteral("Kivaro"));
     settings.clear();
@@ -167,6 +175,7 @@ void TestRegister::writeSettings() const
 void TestRegister::removeSettings()
 {
     refuseRealSettings();
+    forgetChoices();
     QFile::remove(settingsFile());
 }
 

@@ -33,8 +33,9 @@ public:
     static TDM::SettingReader settingsNaming(const QString& dataPath,
                                              const QString& documents = {});
 
-    // Both refuse to run unless the settings are the test's own (ctest gives each test a config
-    // folder in the build), so a test run by hand never touches a user's real settings.
+    // Both forget the choices remembered so far, and refuse to run unless the settings are the
+    // test's own (ctest gives each test a config folder in the build), so a test run by hand never
+    // touches a user's real settings.
     void writeSettings() const;
     static void removeSettings();
     static QString settingsFile();

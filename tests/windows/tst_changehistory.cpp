@@ -223,6 +223,7 @@ void ChangeHistoryTest::cardMarksRecordOneEntryEach()
                     {{QStringLiteral("Relation"), QStringLiteral("****")}});
     f.open();
     f.click("BtnAllNames");
+    f.dialogs->answers = {true};
     f.click("BtnCancelNames");
     QCOMPARE(entries(f.reg, QStringLiteral("KivMaster")),
              QStringList({QStringLiteral("mark 0 :  > 2"), QStringLiteral("unmark 0 :  > 3")}));
@@ -323,10 +324,11 @@ void ChangeHistoryTest::saveNobodyElseTouchedGoesThrough()
     f.select(id);
     // Changes elsewhere to another member, and this window's own card marks, are no reason.
     changeElsewhere(f.reg, other, QStringLiteral("Town"), QStringLiteral("Port Ellery"));
+    f.dialogs->answers = {true};
     f.click("BtnCancelNames");
     f.edit("sedtKivTelephone")->setText(QStringLiteral("555-0199"));
     f.click("BtnSave");
-    QCOMPARE(f.dialogs->texts(), QStringList());
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")), QStringList());
     QCOMPARE(memberRow(f.reg, id).value(QStringLiteral("Phone")).toString(),
              QStringLiteral("555-0199"));
     QCOMPARE(memberRow(f.reg, id).value(QStringLiteral("Cards")).toInt(), 0);
@@ -439,15 +441,17 @@ void ChangeHistoryTest::restoreBringsMemberBackComplete()
     f.dialogs->clear();
     TfrmDeletions deletions(f.window.get());
     selectLine(*deletions.findChild<QListWidget*>(QStringLiteral("LBMembers")), archive);
+    f.dialogs->answers = {true};
     QTest::mouseClick(deletions.findChild<QPushButton*>(QStringLiteral("BtnRestore")),
                       Qt::LeftButton);
-    QCOMPARE(f.dialogs->texts(), QStringList());
+    QCOMPARE(f.dialogs->texts(),
+             QStringList{QStringLiteral("Bring back Smith John as member %1?").arg(id)});
     QCOMPARE(memberRow(f.reg, id), before);
-    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 0);
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 1);
     QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from Documents where ID = %1").arg(id))
                  .toInt(),
              1);
-    QCOMPARE(deletions.findChild<QListWidget*>(QStringLiteral("LBMembers"))->count(), 0);
+    QCOMPARE(deletions.findChild<QListWidget*>(QStringLiteral("LBMembers"))->count(), 1);
     QVERIFY(deletions.restoredAny());
 }
 
@@ -479,8 +483,10 @@ void ChangeHistoryTest::restoreOfArchiveRowWithoutHistoryAsksFirst()
     QCOMPARE(asked.size(), 1);
     QVERIFY2(asked.first().contains(QStringLiteral("only the ten columns the archive holds")),
              qPrintable(asked.first()));
-    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(),
-             answer ? 0 : 1);
+    QVERIFY2(asked.first().endsWith(QStringLiteral("Bring back Gone Gary under a new member "
+                                                   "number?")),
+             qPrintable(asked.first()));
+    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from Deletions")).toInt(), 1);
     const QList<QVariantMap> members = f.reg.rows(QStringLiteral("select * from KivMaster"));
     QCOMPARE(members.size(), answer ? 1 : 0);
     if (answer) {

@@ -79,8 +79,10 @@ class DocumentsTest : public QObject
 
 private Q_SLOTS:
     void attachCopiesAndRecords();
-    void sameNameIsRefused();
-    void fileAlreadyInTheFolderIsRefused();
+    void freeDocumentName_data();
+    void freeDocumentName();
+    void takenNameIsOfferedTheNextFree_data();
+    void takenNameIsOfferedTheNextFree();
     void failedCopyWritesNoRow();
     void failedInsertRemovesTheCopy();
     void newMemberMustBeSavedFirst();
@@ -91,6 +93,7 @@ private Q_SLOTS:
     void doubleClickOpensExistingFileOnly();
     void doubleClickOpensOnlyPlainDocuments_data();
     void doubleClickOpensOnlyPlainDocuments();
+    void noProgramToOpenIsSaid();
     void documentsSettingMustBeFullPath_data();
     void documentsSettingMustBeFullPath();
     void copiesAreForTheOwnerOnly();
@@ -125,39 +128,116 @@ void DocumentsTest::attachCopiesAndRecords()
     QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")), QStringList());
 }
 
-void DocumentsTest::sameNameIsRefused()
+void DocumentsTest::freeDocumentName_data()
 {
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("taken");
+    QTest::addColumn<QString>("free");
+    QTest::newRow("free") << "Scan.pdf" << QStringList{"Other.pdf"} << "Scan.pdf";
+    QTest::newRow("taken") << "Scan.pdf" << QStringList{"Scan.pdf"} << "Scan (2).pdf";
+    QTest::newRow("second taken too")
+        << "Scan.pdf" << QStringList{"Scan.pdf", "Scan (2).pdf"} << "Scan (3).pdf";
+    QTest::newRow("gap left free")
+        << "Scan.pdf" << QStringList{"Scan.pdf", "Scan (3).pdf"} << "Scan (2).pdf";
+    QTest::newRow("no extension") << "README" << QStringList{"README"} << "README (2)";
+    QTest::newRow("several dots") << "minutes.2024.03.pdf" << QStringList{"minutes.2024.03.pdf"}
+                                  << "minutes.2024.03 (2).pdf";
+    QTest::newRow("hidden file") << ".notes" << QStringList{".notes"} << ".notes (2)";
+    QTest::newRow("hidden with extension")
+        << ".notes.txt" << QStringList{".notes.txt"} << ".notes (2).txt";
+    QTest::newRow("existing (2) counts on")
+        << "Scan (2).pdf" << QStringList{"Scan (2).pdf"} << "Scan (3).pdf";
+    QTest::newRow("existing (2), next taken")
+        << "Scan (2).pdf" << QStringList{"Scan (2).pdf", "Scan (3).pdf"} << "Scan (4).pdf";
+    QTest::newRow("brackets without blank")
+        << "Scan(2).pdf" << QStringList{"Scan(2).pdf"} << "Scan(2) (2).pdf";
+    QTest::newRow("percent signs kept")
+        << "100%1 %2.pdf" << QStringList{"100%1 %2.pdf"} << "100%1 %2 (2).pdf";
+}
+
+void DocumentsTest::freeDocumentName()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, taken);
+    QFETCH(QString, free);
+    QCOMPARE(TfrmMainForm::freeDocumentName(
+                 name, [&taken](const QString& candidate) { return taken.contains(candidate); }),
+             free);
+}
+
+void DocumentsTest::takenNameIsOfferedTheNextFree_data()
+{
+    QTest::addColumn<QStringList>("inFolder"); // besides the first member's Scan.pdf
+    QTest::addColumn<bool>("fromTheFolder");   // the file chosen lies in the documents folder
+    QTest::addColumn<bool>("ok");
+    QTest::addColumn<QString>("offered");
+    QTest::newRow("OK") << QStringList() << false << true << "Scan (2).pdf";
+    QTest::newRow("Cancel") << QStringList() << false << false << "Scan (2).pdf";
+    QTest::newRow("(2) taken too, OK")
+        << QStringList{"Scan (2).pdf"} << false << true << "Scan (3).pdf";
+    QTest::newRow("a link by that name")
+        << QStringList{"link:Scan (2).pdf"} << false << true << "Scan (3).pdf";
+    QTest::newRow("chosen in the folder, OK") << QStringList() << true << true << "Scan (2).pdf";
+}
+
+// A second file of a name the folder holds is offered under the next free name before anything
+// is copied; Cancel attaches nothing.
+void DocumentsTest::takenNameIsOfferedTheNextFree()
+{
+    QFETCH(QStringList, inFolder);
+    QFETCH(bool, fromTheFolder);
+    QFETCH(bool, ok);
+    QFETCH(QString, offered);
     MainFormFixture f;
     const int first = f.reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
     const int second = f.reg.addMember(QStringLiteral("Brown"), QStringLiteral("Ann"));
+    const QDir documents(f.reg.documentsPath());
+    const QString scan = writeFile(documents.path(), QStringLiteral("Scan.pdf"), "first");
+    f.reg.insert(QStringLiteral("Documents"),
+                 {{QStringLiteral("ID"), first},
+                  {QStringLiteral("Document_Name"), QDir::toNativeSeparators(scan)}});
+    for (const QString& entry : inFolder) {
+        if (entry.startsWith(QLatin1String("link:")))
+            QVERIFY(QFile::link(documents.filePath(QStringLiteral("nowhere")),
+                                documents.filePath(entry.mid(5))));
+        else
+            writeFile(documents.path(), entry, "other");
+    }
+    const QStringList before = folderEntries(documents.path());
     f.open();
-    f.select(first);
-    f.dialogs->chosenFiles = {
-        writeFile(m_sources.filePath(QStringLiteral("a")), QStringLiteral("same.txt"), "first")};
-    f.click("BtnAddDocument");
     f.select(second);
-    f.dialogs->chosenFiles = {
-        writeFile(m_sources.filePath(QStringLiteral("b")), QStringLiteral("same.txt"), "second")};
+    f.dialogs->chosenFiles = {fromTheFolder ? scan
+                                            : writeFile(m_sources.filePath(QStringLiteral("taken")),
+                                                        QStringLiteral("Scan.pdf"), "second")};
+    f.dialogs->answers = {ok};
     f.click("BtnAddDocument");
-    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")),
-             QStringList{QStringLiteral("Kivaro: File already exists!")});
-    QCOMPARE(contentOf(QDir(f.reg.documentsPath()).filePath(QStringLiteral("same.txt"))),
-             QByteArray("first"));
-    QCOMPARE(documentRows(f), 1);
-    QCOMPARE(f.get<QLabel>("sLabelDocuments")->text(), QStringLiteral("Documents Located: 0"));
-}
-
-void DocumentsTest::fileAlreadyInTheFolderIsRefused()
-{
-    MainFormFixture f;
-    const int id = f.reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
-    f.open();
-    f.select(id);
-    f.dialogs->chosenFiles = {writeFile(f.reg.documentsPath(), QStringLiteral("inside.txt"), "x")};
-    f.click("BtnAddDocument");
-    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")),
-             QStringList{QStringLiteral("Kivaro: File already exists!")});
-    QCOMPARE(documentRows(f), 0);
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("informOkCancel")),
+             QStringList{QStringLiteral("Kivaro: A document named Scan.pdf is already in the "
+                                        "documents folder. Attach this one as %1?")
+                             .arg(offered)});
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")), QStringList());
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("error")), QStringList());
+    QCOMPARE(contentOf(scan), QByteArray("first"));
+    const QString target = QDir::toNativeSeparators(documents.filePath(offered));
+    if (!ok) {
+        QCOMPARE(folderEntries(documents.path()), before);
+        QCOMPARE(documentRows(f), 1);
+        QCOMPARE(f.get<QLabel>("sLabelDocuments")->text(), QStringLiteral("Documents Located: 0"));
+        return;
+    }
+    QCOMPARE(contentOf(target), fromTheFolder ? QByteArray("first") : QByteArray("second"));
+    QCOMPARE(
+        f.reg
+            .scalar(QStringLiteral("select Document_Name from Documents where ID = %1").arg(second))
+            .toString(),
+        target);
+    QCOMPARE(documentRows(f), 2);
+    QCOMPARE(f.get<QLabel>("sLabelDocuments")->text(), QStringLiteral("Documents Located: 1"));
+    QStringList after = folderEntries(documents.path());
+    QStringList expected = before + QStringList{offered};
+    after.sort();
+    expected.sort();
+    QCOMPARE(after, expected);
 }
 
 void DocumentsTest::failedCopyWritesNoRow()
@@ -392,6 +472,28 @@ void DocumentsTest::doubleClickOpensOnlyPlainDocuments()
                      messages.first().contains(QDir::toNativeSeparators(path)) &&
                      messages.first().contains(QLatin1String("not opened")),
                  qPrintable(messages.first()));
+}
+
+// The desktop finding no program for the file is said, naming it; a file that is gone stays silent.
+void DocumentsTest::noProgramToOpenIsSaid()
+{
+    MainFormFixture f;
+    const int id = f.reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
+    const QString present = writeFile(f.reg.documentsPath(), QStringLiteral("plan.dwg"), "1");
+    const QString gone = QDir(f.reg.documentsPath()).filePath(QStringLiteral("gone.dwg"));
+    for (const QString& path : {present, gone})
+        f.reg.insert(QStringLiteral("Documents"),
+                     {{QStringLiteral("ID"), id}, {QStringLiteral("Document_Name"), path}});
+    f.open();
+    f.select(id);
+    f.dialogs->desktopOpens = false;
+    doubleClickRow(f, 0);
+    doubleClickRow(f, 1);
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("open")), QStringList{present});
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")),
+             QStringList{QStringLiteral("Kivaro: No program on this computer opens %1.")
+                             .arg(QDir::toNativeSeparators(present))});
+    QCOMPARE(f.dialogs->shown.size(), 2);
 }
 
 void DocumentsTest::documentsSettingMustBeFullPath_data()

@@ -1,10 +1,16 @@
 #include "Dues.h"
 #include "MainFormFixture.h"
+#include "PageText.h"
+#include "RecordingPresenter.h"
 #include "uCollectDues.h"
 #include "uDues.h"
+#include "uDuesPrint.h"
 
 #include <QComboBox>
+#include <QHeaderView>
+#include <QRadioButton>
 #include <QSpinBox>
+#include <QStyle>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -50,6 +56,28 @@ QStringList gridLines(const QTableWidget& grid)
         lines << cells.join(QStringLiteral(" | "));
     }
     return lines;
+}
+
+// Each text of the grid, headings included, that its column is too narrow to show whole: the
+// view draws an item's text inside a margin on either side, a heading inside the header's.
+QStringList textsCut(const QTableWidget& grid)
+{
+    const int itemMargins = 2 * (grid.style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1);
+    const QHeaderView& header = *grid.horizontalHeader();
+    const int headingMargins = 2 * grid.style()->pixelMetric(QStyle::PM_HeaderMargin);
+    QStringList cut;
+    for (int column = 0; column < grid.columnCount(); ++column) {
+        const int width = grid.columnWidth(column);
+        const QString heading = grid.horizontalHeaderItem(column)->text();
+        if (header.fontMetrics().horizontalAdvance(heading) + headingMargins > width)
+            cut << heading;
+        for (int row = 0; row < grid.rowCount(); ++row) {
+            const QString text = grid.item(row, column)->text();
+            if (grid.fontMetrics().horizontalAdvance(text) + itemMargins > width)
+                cut << QStringLiteral("%1 (%2 wide)").arg(text).arg(width);
+        }
+    }
+    return cut;
 }
 
 QString payments(const TestRegister& reg)
@@ -121,6 +149,7 @@ struct DuesFixture : MainFormFixture
         return widget;
     }
     QStringList years() const { return gridLines(*in<QTableWidget>("YearsGrid")); }
+    QString totalOwed() const { return in<QLabel>("sLabelTotalOwed")->text(); }
     QStringList shownPayments() const { return gridLines(*in<QTableWidget>("PaymentsGrid")); }
     void chooseYear(int year) const
     {
@@ -193,6 +222,11 @@ class DuesWindowsTest : public QObject
 private Q_SLOTS:
     void memberYearsAreShown_data();
     void memberYearsAreShown();
+    void gridsShowEveryTextWhole();
+    void printShowsTheChosenPrintout_data();
+    void printShowsTheChosenPrintout();
+    void printRefusesWhatCannotBePrinted_data();
+    void printRefusesWhatCannotBePrinted();
     void addPaymentTakesWhatIsMissingAndToday();
     void paymentBeyondWhatIsMissingIsSaid();
     void refusedValueWritesNothing_data();
@@ -215,36 +249,37 @@ void DuesWindowsTest::memberYearsAreShown_data()
     QTest::addColumn<QString>("paid");
     QTest::addColumn<QStringList>("years");
     QTest::addColumn<int>("chosen");
+    QTest::addColumn<QString>("owed");
 
     QTest::newRow("paid, part-paid, owed")
         << "Active" << JoinedEarly << "2022:2500 2023:1000"
         << QStringList{"2022 | 25.00 | 25.00 | paid | ", "2023 | 25.00 | 10.00 | part-paid | 15.00",
                        "2024 | 30.00 | 0.00 | owed | 30.00", "2025 | 30.00 | 0.00 | owed | 30.00",
                        "2026 | 30.00 | 0.00 | owed | 30.00"}
-        << 2023;
+        << 2023 << "105.00";
     QTest::newRow("exempt status")
         << "Life" << JoinedEarly << ""
         << QStringList{"2022 | 25.00 | 0.00 | exempt | ", "2023 | 25.00 | 0.00 | exempt | ",
                        "2024 | 30.00 | 0.00 | exempt | ", "2025 | 30.00 | 0.00 | exempt | ",
                        "2026 | 30.00 | 0.00 | exempt | "}
-        << 2025;
+        << 2025 << "0.00";
     QTest::newRow("joined after the first rate")
         << "Active"
         << "2025-01-10T00:00:00"
         << "2025:3000"
         << QStringList{"2025 | 30.00 | 30.00 | paid | ", "2026 | 30.00 | 0.00 | owed | 30.00"}
-        << 2026;
+        << 2026 << "30.00";
     QTest::newRow("paid ahead")
         << "Active"
         << "2025-01-10T00:00:00"
         << "2025:6000"
         << QStringList{"2025 | 30.00 | 60.00 | paid | ",
                        "2026 | 30.00 | 0.00 | paid (30.00 paid ahead before) | "}
-        << 2025;
+        << 2025 << "0.00";
 }
 
 // The chosen year starts at the first that owes (this year when none does), with its payments
-// and what it misses in the amount box.
+// and what it misses in the amount box. Under the years, what they still want together.
 void DuesWindowsTest::memberYearsAreShown()
 {
     QFETCH(QString, status);
@@ -252,9 +287,11 @@ void DuesWindowsTest::memberYearsAreShown()
     QFETCH(QString, paid);
     QFETCH(QStringList, years);
     QFETCH(int, chosen);
+    QFETCH(QString, owed);
     DuesFixture f(status, joined, paid);
     f.openDues();
     QCOMPARE(f.years(), years);
+    QCOMPARE(f.totalOwed(), QStringLiteral("Total owed: ") + owed);
     QCOMPARE(f.dues->chosenYear(), chosen);
     const QString chosenLine = years.filter(QStringLiteral("%1 | ").arg(chosen)).value(0);
     QCOMPARE(f.in<QLineEdit>("sEdtAmount")->text(), chosenLine.section(QStringLiteral(" | "), 4));
@@ -269,12 +306,14 @@ void DuesWindowsTest::addPaymentTakesWhatIsMissingAndToday()
     f.openDues();
     QCOMPARE(f.dues->chosenYear(), 2023);
     QCOMPARE(f.shownPayments(), QStringList{"01/15/2023 | 10.00 | check |  | "});
+    QCOMPARE(f.totalOwed(), QStringLiteral("Total owed: 105.00"));
     QCOMPARE(f.in<QLineEdit>("sEdtPaidOn")->text(), QStringLiteral("03/07/2025"));
     f.type("sEdtNote", QStringLiteral("at the door"));
     f.click("BtnAddPayment");
     QCOMPARE(payments(f.reg).split(QStringLiteral("; ")).last(),
              QStringLiteral("%1 2023 1500 2025-03-07 check []").arg(f.member));
     QCOMPARE(f.years().at(1), QStringLiteral("2023 | 25.00 | 25.00 | paid | "));
+    QCOMPARE(f.totalOwed(), QStringLiteral("Total owed: 90.00"));
     QCOMPARE(f.dues->chosenYear(), 2023);
     QCOMPARE(f.shownPayments(), QStringList({"01/15/2023 | 10.00 | check |  | ",
                                              "03/07/2025 | 15.00 | check |  | at the door"}));
@@ -437,6 +476,235 @@ void DuesWindowsTest::duesButtonsFollowTheMemberOnView()
     }
 }
 
+// The longest state a year shows and a long note: every column is as wide as its texts, and the
+// years fit the window as it opens.
+void DuesWindowsTest::gridsShowEveryTextWhole()
+{
+    DuesFixture f(QStringLiteral("Active"), JoinedEarly,
+                  QStringLiteral("2022:2500 2023:1000 2024:4000"));
+    Dues::NewPayment noted;
+    noted.memberId = f.member;
+    noted.year = 2023;
+    noted.amount = 500;
+    noted.paidOn = QDate(2024, 6, 1);
+    noted.checkNumber = QStringLiteral("12345678901234567890");
+    noted.note = QStringLiteral("Paid at the spring meeting together with her brother's dues, "
+                                "the rest promised for the summer fair");
+    Dues::addPayment(*f.dm, noted);
+    f.openDues();
+    QVERIFY(QTest::qWaitForWindowExposed(f.dues.get()));
+    f.chooseYear(2023);
+    QCoreApplication::processEvents();
+    QVERIFY(f.years().contains(QStringLiteral("2025 | 30.00 | 0.00 | part-paid (10.00 paid ahead "
+                                              "before) | 20.00")));
+    QCOMPARE(f.shownPayments().size(), 2);
+    auto* years = f.in<QTableWidget>("YearsGrid");
+    QCOMPARE(textsCut(*years), QStringList());
+    QVERIFY2(years->horizontalHeader()->length() <= years->viewport()->width(),
+             qPrintable(QStringLiteral("%1 > %2")
+                            .arg(years->horizontalHeader()->length())
+                            .arg(years->viewport()->width())));
+    QCOMPARE(textsCut(*f.in<QTableWidget>("PaymentsGrid")), QStringList());
+}
+
+void DuesWindowsTest::printShowsTheChosenPrintout_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("year");
+    QTest::addColumn<QString>("from");
+    QTest::addColumn<QString>("to");
+    QTest::addColumn<int>("sheet");
+    QTest::addColumn<QString>("printout");
+    QTest::addColumn<QString>("element");
+    QTest::addColumn<QString>("shown");
+
+    QTest::newRow("arrears, this year") << "RBArrears"
+                                        << ""
+                                        << ""
+                                        << "" << 0 << "DuesArrears"
+                                        << "Memo1"
+                                        << "Dues Owed up to and including 2025";
+    QTest::newRow("arrears, a year typed") << "RBArrears"
+                                           << "2023"
+                                           << ""
+                                           << "" << 0 << "DuesArrears"
+                                           << "Memo1"
+                                           << "Dues Owed up to and including 2023";
+    QTest::newRow("received, January 1 to today") << "RBReceived"
+                                                  << ""
+                                                  << ""
+                                                  << "" << 0 << "DuesReceived"
+                                                  << "Memo1"
+                                                  << "Dues Received from 01/01/2025 to 03/07/2025";
+    QTest::newRow("received, days typed") << "RBReceived"
+                                          << ""
+                                          << "2/1/2023"
+                                          << "12/31/2024" << 0 << "DuesReceived"
+                                          << "Memo1"
+                                          << "Dues Received from 02/01/2023 to 12/31/2024";
+    QTest::newRow("received, one day") << "RBReceived"
+                                       << ""
+                                       << "01/15/2024"
+                                       << "01/15/2024" << 0 << "DuesReceived"
+                                       << "Memo1"
+                                       << "Dues Received from 01/15/2024 to 01/15/2024";
+    QTest::newRow("sheet holding this year") << "RBSheet"
+                                             << ""
+                                             << ""
+                                             << "" << 0 << "DuesSheetFilled"
+                                             << "Memo3"
+                                             << "2019";
+    QTest::newRow("the other sheet") << "RBSheet"
+                                     << ""
+                                     << ""
+                                     << "" << 2026 << "DuesSheetFilled"
+                                     << "Memo3"
+                                     << "2026";
+}
+
+// "Print" asks which printout and for what, then previews it as it was asked for; Cancel
+// previews nothing.
+void DuesWindowsTest::printShowsTheChosenPrintout()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, year);
+    QFETCH(QString, from);
+    QFETCH(QString, to);
+    QFETCH(int, sheet);
+    QFETCH(QString, printout);
+    QFETCH(QString, element);
+    QFETCH(QString, shown);
+    DuesFixture f(QStringLiteral("Active"), JoinedEarly,
+                  QStringLiteral("2022:2500 2023:1000 2024:3000"));
+    RecordingPresenter* previewed = RecordingPresenter::install();
+    f.openDues();
+
+    bool asked = false;
+    QTimer::singleShot(0, f.dues.get(), [&] {
+        auto* ask = qobject_cast<TfrmDuesPrint*>(QApplication::activeModalWidget());
+        if (!ask)
+            return;
+        asked = true;
+        ask->findChild<QPushButton*>(QStringLiteral("BtnCancel"))->click();
+    });
+    f.click("BtnPrint");
+    QVERIFY(asked);
+    QVERIFY(previewed->presented.empty());
+
+    QStringList defaults;
+    QTimer::singleShot(0, f.dues.get(), [&] {
+        auto* ask = qobject_cast<TfrmDuesPrint*>(QApplication::activeModalWidget());
+        if (!ask)
+            return;
+        const auto box = [ask](const char* name) {
+            return ask->findChild<QLineEdit*>(QLatin1String(name));
+        };
+        auto* sheets = ask->findChild<QComboBox*>(QStringLiteral("cbSheet"));
+        defaults << box("sEdtYear")->text() << box("sEdtFrom")->text() << box("sEdtTo")->text()
+                 << sheets->currentData().toString();
+        ask->findChild<QRadioButton*>(choice)->click();
+        for (const auto& [name, typed] :
+             {std::pair{"sEdtYear", year}, std::pair{"sEdtFrom", from}, std::pair{"sEdtTo", to}})
+            if (!typed.isEmpty()) {
+                box(name)->clear();
+                QTest::keyClicks(box(name), typed);
+            }
+        if (sheet)
+            sheets->setCurrentIndex(sheets->findData(sheet));
+        ask->findChild<QPushButton*>(QStringLiteral("BtnPrint"))->click();
+    });
+    f.click("BtnPrint");
+    QCOMPARE(defaults, QStringList({"2025", "01/01/2025", "03/07/2025", "2019"}));
+    QVERIFY2(f.dialogs->shown.isEmpty(), qPrintable(f.dialogs->texts().join('|')));
+    QVERIFY(previewed->problems.empty());
+    QCOMPARE(previewed->presented.size(), size_t(1));
+    const report::PreparedReport& report = previewed->presented.front();
+    QCOMPARE(report.name, printout);
+    QVERIFY(!report.pages.empty());
+    QCOMPARE(pagetext::textsOf(report.pages.front(), element), QStringList{shown});
+}
+
+void DuesWindowsTest::printRefusesWhatCannotBePrinted_data()
+{
+    QTest::addColumn<QString>("choice");
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("said");
+
+    QTest::newRow("no year") << "RBArrears"
+                             << "sEdtYear"
+                             << ""
+                             << "Kivaro Error: The year \"\" is not a year.";
+    QTest::newRow("not a year") << "RBArrears"
+                                << "sEdtYear"
+                                << "20x5"
+                                << "Kivaro Error: The year \"20x5\" is not a year.";
+    QTest::newRow("after next year") << "RBArrears"
+                                     << "sEdtYear"
+                                     << "2027"
+                                     << "Kivaro Error: The year 2027 is after next year (2026).";
+    QTest::newRow("before 1900") << "RBArrears"
+                                 << "sEdtYear"
+                                 << "1899"
+                                 << "Kivaro Error: The year 1899 is before 1900.";
+    QTest::newRow("first day not a date")
+        << "RBReceived"
+        << "sEdtFrom"
+        << "02/30/2025"
+        << "Kivaro Error: The first day \"02/30/2025\" is not a date (MM/DD/YYYY).";
+    QTest::newRow("no first day") << "RBReceived"
+                                  << "sEdtFrom"
+                                  << ""
+                                  << "Kivaro Error: The first day \"\" is not a date (MM/DD/YYYY).";
+    QTest::newRow("last day not a date")
+        << "RBReceived"
+        << "sEdtTo"
+        << "2025-03-01"
+        << "Kivaro Error: The last day \"2025-03-01\" is not a date (MM/DD/YYYY).";
+    QTest::newRow("last day before the first")
+        << "RBReceived"
+        << "sEdtTo"
+        << "12/31/2024"
+        << "Kivaro Error: The last day 12/31/2024 is before the first day 01/01/2025.";
+    QTest::newRow("first day before 1900")
+        << "RBReceived"
+        << "sEdtFrom"
+        << "01/01/1850"
+        << "Kivaro Error: The date 1850-01-01 is not in a year from 1900 to next year (2026).";
+}
+
+// A refused box is said, chosen to be put right, and nothing is printed; put right, the window
+// takes it.
+void DuesWindowsTest::printRefusesWhatCannotBePrinted()
+{
+    QFETCH(QString, choice);
+    QFETCH(QString, box);
+    QFETCH(QString, typed);
+    QFETCH(QString, said);
+    DuesFixture f;
+    f.openDues();
+    TfrmDuesPrint ask(f.dues.get());
+    ask.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&ask));
+    ask.findChild<QRadioButton*>(choice)->click();
+    auto* refused = ask.findChild<QLineEdit*>(box);
+    const QString right = refused->text();
+    refused->clear();
+    QTest::keyClicks(refused, typed);
+    QTest::mouseClick(ask.findChild<QPushButton*>(QStringLiteral("BtnPrint")), Qt::LeftButton);
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")), QStringList{said});
+    QVERIFY(ask.isVisible());
+    QCOMPARE(ask.focusWidget(), refused);
+    QCOMPARE(refused->text(), typed);
+
+    f.dialogs->clear();
+    refused->setText(right);
+    QTest::mouseClick(ask.findChild<QPushButton*>(QStringLiteral("BtnPrint")), Qt::LeftButton);
+    QVERIFY(f.dialogs->shown.isEmpty());
+    QVERIFY(!ask.isVisible());
+    QCOMPARE(ask.result(), int(QDialog::Accepted));
+}
+
 void DuesWindowsTest::collectListsWhoOwesInNameOrder()
 {
     CollectFixture f;
@@ -535,6 +803,7 @@ void DuesWindowsTest::duesWindowFollowsOthersKeepingWhatIsTyped()
         f.years().at(3), QStringLiteral("2025 | 30.00 | 10.00 | part-paid | 20.00"), ShowsWithin);
     QCOMPARE(f.in<QLineEdit>("sEdtAmount")->text(), QStringLiteral("20.00"));
     QCOMPARE(f.shownPayments().size(), 1);
+    QCOMPARE(f.totalOwed(), QStringLiteral("Total owed: 130.00"));
 
     // Typed: the amount and the note stay as typed, the payment chosen stays chosen.
     f.in<QTableWidget>("PaymentsGrid")->selectRow(0);

@@ -47,6 +47,30 @@ QList<int> listedIds(const MainFormFixture& f)
 
 const QList<bool> Idle = {false, false, false, true, false, false};
 const QList<bool> Shown = {true, true, true, false, true, true};
+
+const QString NoRegisterOpen =
+    QStringLiteral("No register is open. Make one with: kivaro-admin init FOLDER \u2014 or "
+                   "kivaro-admin demo FOLDER to try Kivaro");
+
+// The program's start on a machine without settings, as after installing it.
+void startWithoutSettings(MainFormFixture& f)
+{
+    TestRegister::removeSettings();
+    f.dm = std::make_unique<TDM>();
+    DM = f.dm.get();
+    runGuarded([&] { f.dm->OnCreate(GetRegistryValue); });
+    f.window = std::make_unique<TfrmMainForm>();
+    f.window->show();
+    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+}
+
+QStringList statusPanels(const MainFormFixture& f)
+{
+    QStringList texts;
+    for (QLabel* label : f.get<QStatusBar>("StatusBar")->findChildren<QLabel*>())
+        texts << label->text();
+    return texts;
+}
 } // namespace
 
 class MainFormTest : public QObject
@@ -67,14 +91,15 @@ private Q_SLOTS:
     void clockText();
     void timerShowsClockFromFixedNow();
     void missingSettingsStillOpenWindow();
-    void failedStartLeavesRecordButtonsOff_data();
-    void failedStartLeavesRecordButtonsOff();
+    void failedStartSaysHowToMakeARegister_data();
+    void failedStartSaysHowToMakeARegister();
+    void registerButtonsSayNoRegisterIsOpen_data();
+    void registerButtonsSayNoRegisterIsOpen();
     void handlersOnDamagedRegisterShowTheError_data();
     void handlersOnDamagedRegisterShowTheError();
     void buttonsOpenModalWindows_data();
     void buttonsOpenModalWindows();
     void duplicatesPrintsCertificateOrderAsItIsNow();
-    void joinedNonMemberIsShownLoaded();
     void radioGroupsTakeTheirTabPlaces_data();
     void radioGroupsTakeTheirTabPlaces();
 };
@@ -98,12 +123,7 @@ void MainFormTest::startShowsVersionListAndIdleState()
     QCOMPARE(f.window->currentMemberID(), 0);
     QCOMPARE(f.get<RadioGroup>("RG")->itemIndex(), 0);
     QCOMPARE(f.get<RadioGroup>("RGNames")->itemIndex(), -1);
-    const QStringList panels = [&] {
-        QStringList texts;
-        for (QLabel* label : f.get<QStatusBar>("StatusBar")->findChildren<QLabel*>())
-            texts << label->text();
-        return texts;
-    }();
+    const QStringList panels = statusPanels(f);
     QVERIFY2(panels.contains(QStringLiteral("Version 1.0.3.1")),
              qPrintable(panels.join(QLatin1Char('|'))));
     QVERIFY(f.dialogs->shown.isEmpty());
@@ -161,6 +181,7 @@ void MainFormTest::keyboardSelectionLoadsMember()
     QTest::keyClick(QApplication::focusWidget(), Qt::Key_X);
     QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Smithx"));
 
+    f.dialogs->threeWayAnswers = {Dialogs::Answer::No};
     f.select(4); // Van Dyke: the blank inside the name does not disturb the identifier
     QCOMPARE(f.window->currentMemberID(), 4);
     QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Van Dyke"));
@@ -329,13 +350,7 @@ void MainFormTest::timerShowsClockFromFixedNow()
 void MainFormTest::missingSettingsStillOpenWindow()
 {
     MainFormFixture f;
-    TestRegister::removeSettings();
-    f.dm = std::make_unique<TDM>();
-    DM = f.dm.get();
-    runGuarded([&] { f.dm->OnCreate(GetRegistryValue); });
-    f.window = std::make_unique<TfrmMainForm>();
-    f.window->show();
-    QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
+    startWithoutSettings(f);
     QCOMPARE(f.dialogs->textsOf(QStringLiteral("informOkCancel")),
              QStringList(4, QStringLiteral("Key not found! Call SUPPORT!")));
     const QStringList errors = f.dialogs->textsOf(QStringLiteral("error"));
@@ -346,7 +361,7 @@ void MainFormTest::missingSettingsStillOpenWindow()
     QVERIFY(f.button("BtnClose")->isEnabled());
 }
 
-void MainFormTest::failedStartLeavesRecordButtonsOff_data()
+void MainFormTest::failedStartSaysHowToMakeARegister_data()
 {
     QTest::addColumn<QString>("fault");
     QTest::newRow("no settings") << "settings";
@@ -354,7 +369,7 @@ void MainFormTest::failedStartLeavesRecordButtonsOff_data()
     QTest::newRow("register not as Kivaro made it") << "trigger";
 }
 
-void MainFormTest::failedStartLeavesRecordButtonsOff()
+void MainFormTest::failedStartSaysHowToMakeARegister()
 {
     QFETCH(QString, fault);
     MainFormFixture f;
@@ -380,18 +395,75 @@ void MainFormTest::failedStartLeavesRecordButtonsOff()
     f.window->show();
     QVERIFY(QTest::qWaitForWindowExposed(f.window.get()));
     QCOMPARE(f.dialogs->textsOf(QStringLiteral("error")).size(), 1);
-    for (const char* name : {"BtnAdd", "BtnSave", "BtnCancel", "BtnDelete", "BtnAddDocument",
-                             "BtnRemoveDocument", "BtnAllNames", "BtnCancelNames", "BtnNonMembers"})
-        QVERIFY2(!f.button(name)->isEnabled(), name);
+    // Nothing can be typed for a write.
     QVERIFY(!f.get("MemberPanel")->isEnabled());
     QVERIFY(!f.get("KivPanel")->isEnabled());
     QVERIFY(f.button("BtnClose")->isEnabled());
-    QStringList panels;
-    for (QLabel* label : f.get<QStatusBar>("StatusBar")->findChildren<QLabel*>())
-        panels << label->text();
-    QVERIFY2(panels.filter(QStringLiteral("Version 1.0.3.1")).size() == 1 &&
-                 panels.filter(QStringLiteral("No register is open")).size() == 1,
+    const QStringList panels = statusPanels(f);
+    QVERIFY2(panels.contains(QStringLiteral("Version 1.0.3.1 - ") + NoRegisterOpen),
              qPrintable(panels.join(QLatin1Char('|'))));
+    // The empty list says it too, in lines of its own.
+    QCOMPARE(f.list()->count(), 0);
+    auto* hint = f.get<QLabel>("sLabelNoRegister");
+    QVERIFY(hint->isVisible());
+    QCOMPARE(hint->parentWidget(), f.list()->viewport());
+    QCOMPARE(hint->text().simplified(), NoRegisterOpen);
+    QVERIFY(f.list()->viewport()->rect().contains(hint->geometry()));
+    f.click("BtnSave");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")), QStringList(NoRegisterOpen));
+    // Esc has nothing to cancel, and closing has nothing to keep: neither asks anything.
+    f.dialogs->shown.clear();
+    QTest::keyClick(f.window.get(), Qt::Key_Escape);
+    QVERIFY(f.window->close());
+    QCOMPARE(f.dialogs->shown.size(), qsizetype(0));
+}
+
+void MainFormTest::registerButtonsSayNoRegisterIsOpen_data()
+{
+    QTest::addColumn<QString>("button");
+    const std::pair<const char*, const char*> buttons[] = {
+        {"Add", "BtnAdd"},
+        {"Save", "BtnSave"},
+        {"Cancel", "BtnCancel"},
+        {"Delete", "BtnDelete"},
+        {"Print Report", "BtnPrint"},
+        {"Duplicate Certificate Numbers", "BtnDuplicates"},
+        {"Check All 11990", "Btn11990"},
+        {"Non Members", "BtnNonMembers"},
+        {"Check All Names", "BtnAllNames"},
+        {"Cancel All Names", "BtnCancelNames"},
+        {"View Deleted Names", "ViewDeleteButton"},
+        {"Add Document", "BtnAddDocument"},
+        {"Remove Document", "BtnRemoveDocument"},
+        {"History", "BtnHistory"},
+        {"Dues", "BtnDues"},
+        {"Collect Dues", "BtnCollectDues"}};
+    for (const auto& [caption, name] : buttons)
+        QTest::newRow(caption) << QString::fromLatin1(name);
+}
+
+// At the first start every button that needs a register says so, and does nothing else: no
+// window opens, no other message shows, the boxes stay locked.
+void MainFormTest::registerButtonsSayNoRegisterIsOpen()
+{
+    QFETCH(QString, button);
+    MainFormFixture f;
+    startWithoutSettings(f);
+    f.dialogs->shown.clear();
+    QString opened;
+    QTimer::singleShot(0, [&] {
+        if (QWidget* modal = QApplication::activeModalWidget()) {
+            opened = QString::fromLatin1(modal->metaObject()->className());
+            modal->close();
+        }
+    });
+    f.click(button.toLatin1().constData());
+    QCOMPARE(opened, QString());
+    QCOMPARE(f.dialogs->shown.size(), qsizetype(1));
+    QCOMPARE(f.dialogs->shown.first().kind, QStringLiteral("inform"));
+    QCOMPARE(f.dialogs->shown.first().text, NoRegisterOpen);
+    QVERIFY(!f.get("MemberPanel")->isEnabled());
+    QVERIFY(!f.get("KivPanel")->isEnabled());
     QCOMPARE(f.list()->count(), 0);
 }
 
@@ -500,48 +572,6 @@ void MainFormTest::duplicatesPrintsCertificateOrderAsItIsNow()
     QCOMPARE(pagetext::textsOf(printed->presented.back(), QStringLiteral("certificate")),
              QStringList({"10", "20", "20", "30", "50"}));
     QVERIFY(f.dialogs->shown.isEmpty());
-}
-
-void MainFormTest::joinedNonMemberIsShownLoaded()
-{
-    MainFormFixture f;
-    addFiveMembers(f.reg);
-    const int nonMember = f.reg.insert(QStringLiteral("NonMembers"),
-                                       {{QStringLiteral("Last"), QStringLiteral("Baker")},
-                                        {QStringLiteral("First"), QStringLiteral("Eve")},
-                                        {QStringLiteral("Town"), QStringLiteral("Port Ellery")}});
-    f.open();
-    // A find text hiding the newcomer must not keep her from being shown.
-    QTest::keyClicks(f.edit("sEdtFind"), QStringLiteral("smith"));
-    f.dialogs->answers = {true};
-    bool joined = false;
-    QTimer::singleShot(0, [&] {
-        auto* modal = qobject_cast<QDialog*>(QApplication::activeModalWidget());
-        if (!modal)
-            return;
-        auto* list = modal->findChild<QListWidget*>(QStringLiteral("LBMembers"));
-        for (int i = 0; i < list->count(); ++i)
-            if (listLineId(list->item(i)->text()) == nonMember)
-                list->setCurrentRow(i);
-        QTest::mouseClick(modal->findChild<QPushButton*>(QStringLiteral("BtnMakeMember")),
-                          Qt::LeftButton);
-        joined = !modal->isVisible();
-        if (!joined)
-            modal->close();
-    });
-    f.click("BtnNonMembers");
-    QVERIFY2(joined, qPrintable(f.dialogs->textsOf(QStringLiteral("inform")).join('|')));
-    const int member =
-        f.reg.scalar(QStringLiteral("select ID from KivMaster where LastName = 'Baker'")).toInt();
-    QVERIFY(member > 0);
-    QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from NonMembers")).toInt(), 0);
-    QCOMPARE(f.window->currentMemberID(), member);
-    QCOMPARE(f.edit("sedtLastName")->text(), QStringLiteral("Baker"));
-    QCOMPARE(f.edit("sEdtTown")->text(), QStringLiteral("Port Ellery"));
-    QCOMPARE(f.edit("sEdtFind")->text(), QString());
-    QCOMPARE(f.list()->count(), 6);
-    QVERIFY(f.button("BtnSave")->isEnabled());
-    QVERIFY(f.get("MemberPanel")->isEnabled());
 }
 
 void MainFormTest::radioGroupsTakeTheirTabPlaces_data()

@@ -154,10 +154,9 @@ void MemberEditingTest::refusedSaveKeepsWhatWasTyped()
     f.edit("sEdtNotes")->setText(QStringLiteral("keep me"));
     f.click("BtnSave");
     const QStringList messages = f.dialogs->textsOf(QStringLiteral("inform"));
-    QCOMPARE(messages.size(), 1);
-    QVERIFY2(messages.first().startsWith(QLatin1String("Kivaro Error: ")) &&
-                 messages.first().contains(QLatin1String("LastName longer than 25 characters")),
-             qPrintable(messages.first()));
+    QCOMPARE(messages, QStringList({QStringLiteral(
+                           "Kivaro Error: Last Name \"Abcdefghijklmnopqrstuvwxyz\" is longer "
+                           "than the 25 characters it may hold; nothing was saved.")}));
     QCOMPARE(f.edit("sedtLastName")->text(), tooLong);
     QCOMPARE(f.edit("sEdtNotes")->text(), QStringLiteral("keep me"));
     QCOMPARE(f.window->currentMemberID(), newMember ? 0 : id);
@@ -512,12 +511,15 @@ void MemberEditingTest::cardMarks()
     QCOMPARE(f.get<RadioGroup>("RG")->itemIndex(), 3);
     QCOMPARE(f.recordButtons(), Shown);
 
+    QVERIFY(f.dialogs->shown.isEmpty());
+    f.dialogs->answers = {true};
     f.click("BtnCancelNames");
+    QCOMPARE(f.dialogs->texts(),
+             QStringList({QStringLiteral("This clears the card marks of 3 members. Go on?")}));
     QCOMPARE(f.edit("edtCardCount")->text(), QStringLiteral("0"));
     for (const QString& line : f.lines())
         QVERIFY(!line.startsWith(QLatin1String("True - ")));
     QCOMPARE(f.reg.scalar(QStringLiteral("select sum(Cards) from KivMaster")).toInt(), 0);
-    QVERIFY(f.dialogs->shown.isEmpty());
 }
 
 namespace {

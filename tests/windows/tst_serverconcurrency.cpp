@@ -213,13 +213,14 @@ void perform(MainFormFixture& f, const QString& action)
         f.click("BtnDelete");
     } else if (action == QLatin1String("Check All Names"))
         f.click("BtnAllNames");
-    else if (action == QLatin1String("Cancel All Names"))
+    else if (action == QLatin1String("Cancel All Names")) {
+        f.dialogs->answers = {true};
         f.click("BtnCancelNames");
-    else
+    } else
         qFatal("no action %s", qPrintable(action));
 }
 
-// What the program said; the question a Delete asks first is no message.
+// What the program said; the question a Delete or Cancel All Names asks first is no message.
 QStringList messages(const MainFormFixture& f)
 {
     return f.dialogs->textsOf(QStringLiteral("inform")) +
@@ -582,6 +583,7 @@ void ServerConcurrencyTest::failedSelectionKeepsMemberOnView()
         f.reg.rows(QStringLiteral("select * from KivMaster where ID = %1").arg(m.adams)).first();
     {
         const RegisterLock other(f.reg.databasePath(), QStringLiteral("BEGIN EXCLUSIVE"));
+        f.dialogs->threeWayAnswers = {Dialogs::Answer::No};
         f.select(m.adams);
     }
     const QString message = theMessage(f);

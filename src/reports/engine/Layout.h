@@ -37,7 +37,9 @@ inline Font bold(double points)
     return {QStringLiteral("Arial"), points, true};
 }
 
-// Words wrap within the width; what does not fit the height is cut off. The element never grows.
+// Words wrap within the width. A text that does not fit is set smaller, in half points down to
+// 6 pt, until it does, wrapping where the height allows, rather than losing its end; only what
+// does not fit even then is cut off. A text that fits keeps its font. The element never grows.
 // The text is literal with bracketed expressions, as in "Page [Page]".
 struct TextElement
 {
@@ -49,9 +51,6 @@ struct TextElement
     Font font;
     Align align = Align::Left;
     QString text;
-    // A text that does not fit is set smaller until it does, wrapping where the height allows,
-    // rather than losing its end; only below the smallest size is it cut off.
-    bool shrinkToFit = false;
 };
 
 enum class Direction
@@ -107,6 +106,9 @@ struct Columns
 struct Layout
 {
     QString name = {};
+    // The printout as people call it ("Member List by First Name"): its preview and a PDF of it
+    // are named after it. Never a text typed by a user, for it becomes part of a file's name.
+    QString title = {};
     QSizeF paper = {};      // as the page is turned: a landscape page is wider than high
     QMarginsF margins = {}; // left, top, right, bottom
     std::optional<Columns> columns = {};

@@ -209,9 +209,7 @@ private:
         }
         if (value.isEmpty())
             return;
-        FittedText fitted =
-            e.shrinkToFit ? m_measure.fit(value, e.font, e.width, e.height)
-                          : FittedText{e.font, m_measure.wrap(value, e.font, e.width, e.height)};
+        FittedText fitted = m_measure.fit(value, e.font, e.width, e.height);
         page.texts.push_back({e.name, QRectF(x + e.left, y + e.top, e.width, e.height),
                               std::move(fitted.font), e.align, std::move(value),
                               std::move(fitted.wrapped.lines), fitted.wrapped.lineSpacing,
@@ -238,7 +236,7 @@ private:
 
 PreparedReport prepare(const Layout& layout, DataCursor* data, const QDateTime& preparedAt)
 {
-    PreparedReport report{layout.name, layout.paper, {}};
+    PreparedReport report{layout.name, layout.title, preparedAt, layout.paper, {}};
     preparePages(layout, data, preparedAt,
                  [&report](const PreparedPage& page) { report.pages.push_back(page); });
     return report;

@@ -2,6 +2,7 @@
 
 #include "Layout.h"
 
+#include <QDateTime>
 #include <QLineF>
 #include <QRectF>
 #include <QStringList>
@@ -44,8 +45,18 @@ struct PreparedPage
 struct PreparedReport
 {
     QString name;
+    QString title;
+    QDateTime preparedAt;
     QSizeF paper;
     std::vector<PreparedPage> pages;
 };
+
+// "Member List by First Name 2026-12-14": the title (the name when there is none) and the day
+// of preparation, as the preview and a PDF of the report are named.
+inline QString documentName(const PreparedReport& report)
+{
+    return (report.title.isEmpty() ? report.name : report.title) + QLatin1Char(' ') +
+           report.preparedAt.date().toString(Qt::ISODate);
+}
 
 } // namespace report

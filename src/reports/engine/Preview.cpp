@@ -4,10 +4,11 @@
 
 #include <QApplication>
 #include <QComboBox>
-#include <QFileDialog>
+#include <QGraphicsView>
 #include <QMessageBox>
 #include <QPrinter>
 #include <QPrintPreviewDialog>
+#include <QScrollBar>
 #include <QStyle>
 #include <QTimer>
 #include <QToolBar>
@@ -15,7 +16,8 @@
 namespace report {
 
 namespace {
-void addSaveAsPdf(QPrintPreviewDialog& dialog, const PreparedReport& report, Presenter& problems)
+void addSaveAsPdf(QPrintPreviewDialog& dialog, const PreparedReport& report,
+                  const PdfPathChooser& choosePdfPath, Presenter& problems)
 {
     auto* toolBar = dialog.findChild<QToolBar*>();
     if (!toolBar)
@@ -25,42 +27,45 @@ void addSaveAsPdf(QPrintPreviewDialog& dialog, const PreparedReport& report, Pre
         toolBar->addAction(QApplication::style()->standardIcon(QStyle::SP_DialogSaveButton),
                            QStringLiteral("Save as PDF"));
     save->setObjectName(QStringLiteral("saveAsPdf"));
-    QObject::connect(save, &QAction::triggered, &dialog, [&dialog, &report, &problems] {
-        const QString path = QFileDialog::getSaveFileName(&dialog, QStringLiteral("Save as PDF"),
-                                                          report.name + QStringLiteral(".pdf"),
-                                                          QStringLiteral("PDF files (*.pdf)"));
-        if (path.isEmpty())
-            return;
-        // Nothing may unwind through Qt's event handling.
-        try {
-            writePdf(report, path);
-        } catch (const ReportError& error) {
-            problems.showProblems(report.name, error.problems());
-        } catch (const std::exception& error) {
-            problems.showProblems(report.name, {QString::fromLocal8Bit(error.what())});
-        }
-    });
+    QObject::connect(
+        save, &QAction::triggered, &dialog, [&dialog, &report, &choosePdfPath, &problems] {
+            // Nothing may unwind through Qt's event handling.
+            try {
+                const QString path =
+                    choosePdfPath(&dialog, documentName(report) + QStringLiteral(".pdf"));
+                if (!path.isEmpty())
+                    writePdf(report, path);
+            } catch (const ReportError& error) {
+                problems.showProblems(report.name, error.problems());
+            } catch (const std::exception& error) {
+                problems.showProblems(report.name, {QString::fromLocal8Bit(error.what())});
+            }
+        });
 }
 
 // The dialog fits the page to its window when it is shown. Choosing 100 % in its own zoom box
-// afterwards also releases its fit buttons.
+// afterwards also releases its fit buttons; the zoom keeps the middle of the page in view, so the
+// view is then taken to the first page's top left corner, where reading starts.
 void zoomToActualSize(QPrintPreviewDialog& dialog)
 {
     QTimer::singleShot(0, &dialog, [&dialog] {
         if (auto* zoom = dialog.findChild<QComboBox*>())
             zoom->setCurrentIndex(zoom->findText(QStringLiteral("100%")));
+        if (auto* view = dialog.findChild<QGraphicsView*>())
+            for (QScrollBar* bar : {view->verticalScrollBar(), view->horizontalScrollBar()})
+                bar->setValue(bar->minimum());
     });
 }
 } // namespace
 
-void PreviewPresenter::present(const PreparedReport& report)
+void PreviewPresenter::present(const PreparedReport& report, const PdfPathChooser& choosePdfPath)
 {
     QPrinter printer(QPrinter::HighResolution);
-    printer.setDocName(report.name);
+    printer.setDocName(documentName(report));
     printer.setFullPage(true);
     printer.setPageLayout(pageLayoutOf(report));
     QPrintPreviewDialog dialog(&printer, QApplication::activeWindow());
-    dialog.setWindowTitle(QStringLiteral("Preview - %1").arg(report.name));
+    dialog.setWindowTitle(documentName(report));
     QObject::connect(&dialog, &QPrintPreviewDialog::paintRequested, &dialog,
                      [this, &report](QPrinter* target) {
                          try {
@@ -71,7 +76,7 @@ void PreviewPresenter::present(const PreparedReport& report)
                              showProblems(report.name, {QString::fromLocal8Bit(error.what())});
                          }
                      });
-    addSaveAsPdf(dialog, report, *this);
+    addSaveAsPdf(dialog, report, choosePdfPath, *this);
     zoomToActualSize(dialog);
     dialog.setWindowState(Qt::WindowMaximized);
     dialog.exec();

@@ -26,7 +26,8 @@ std::unique_ptr<Presenter> setPresenter(std::unique_ptr<Presenter> replacement)
     return previous;
 }
 
-void ShowReport(const Layout& layout, DataCursor* data, const QDateTime& preparedAt)
+void ShowReport(const Layout& layout, DataCursor* data, const QDateTime& preparedAt,
+                const PdfPathChooser& choosePdfPath)
 {
     PreparedReport prepared;
     try {
@@ -35,7 +36,7 @@ void ShowReport(const Layout& layout, DataCursor* data, const QDateTime& prepare
         presenter().showProblems(layout.name, error.problems());
         return;
     }
-    presenter().present(prepared);
+    presenter().present(prepared, choosePdfPath);
 }
 
 } // namespace report

@@ -88,34 +88,75 @@ WrappedText oneLine(const QString& text, double lineSpacing, double height)
     WrappedText result;
     result.lines << withoutTrailingBlanks(text);
     result.lineSpacing = lineSpacing;
-    result.whole = lineSpacing + textGapY <= height + 1e-6;
     // Its width keeps a margin inside the box, its height is the line's.
-    result.withinBox = result.whole;
+    result.withinBox = lineSpacing + textGapY <= height + 1e-6;
+    return result;
+}
+
+// The text laid out line by line with the lines the given distance apart, in millimetres.
+WrappedText layOutLines(const QString& text, const QFont& font, double width, double height,
+                        double lineSpacing)
+{
+    auto* device = const_cast<QPaintDevice*>(&measureDevice());
+    WrappedText result;
+    result.lineSpacing = lineSpacing;
+    const int maxLines = linesThatFit(result.lineSpacing, height);
+
+    QString source = text;
+    source.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QChar::LineSeparator);
+    QTextLayout layout(source, font, device);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    const double lineWidth = lineWidthOf(width);
+    bool linesFitWidth = true;
+    while (result.lines.size() < maxLines) {
+        QTextLine line = layout.createLine();
+        if (!line.isValid())
+            break;
+        line.setLineWidth(lineWidth);
+        result.lines << withoutTrailingBlanks(source.mid(line.textStart(), line.textLength()));
+        linesFitWidth = linesFitWidth && line.naturalTextWidth() <= lineWidth - widthMargin;
+    }
+    result.whole = !layout.createLine().isValid();
+    layout.endLayout();
+    const bool linesFitHeight =
+        result.lines.size() * result.lineSpacing + textGapY <= height + 1e-6;
+    // What did not fit is left out, not cut off: the lines kept may still lie within the box.
+    result.withinBox = linesFitWidth && linesFitHeight;
     return result;
 }
 } // namespace
 
 WrappedText TextMeasurer::wrap(const QString& text, const Font& font, double width, double height)
 {
-    Measuring measuring{text, fontPlace(font), width, height};
+    return wrapAt(text, font, width, height, Spacing::Font);
+}
+
+WrappedText TextMeasurer::wrapAt(const QString& text, const Font& font, double width, double height,
+                                 Spacing spacing)
+{
+    Measuring measuring{text, fontPlace(font), width, height, spacing};
     if (const auto found = m_measured.constFind(measuring); found != m_measured.cend())
         return found.value();
     // Forgetting all at once costs a few texts measured again, and keeps the lookup plain.
     if (m_measured.size() >= rememberedAtMost)
         m_measured.clear();
-    WrappedText measured = measure(text, measuring.font, width, height);
+    WrappedText measured = measure(measuring);
     m_measured.emplace(std::move(measuring), measured);
     return measured;
 }
 
-WrappedText TextMeasurer::measure(const QString& text, qsizetype font, double width,
-                                  double height) const
+WrappedText TextMeasurer::measure(const Measuring& m) const
 {
+    const auto& [measuredFont, metrics] = m_metrics[size_t(m.font)];
+    const double lineSpacing =
+        toMm(m.spacing == Spacing::Closed ? metrics.height() : metrics.lineSpacing());
     // Almost every text of a printout fits its line: measuring its width is enough for it.
-    const auto& [measuredFont, metrics] = m_metrics[size_t(font)];
-    if (fitsOneLine(text, metrics, lineWidthOf(width)))
-        return oneLine(text, toMm(metrics.lineSpacing()), height);
-    return layOutText(text, measuredFont, width, height);
+    if (fitsOneLine(m.text, metrics, lineWidthOf(m.width)))
+        return oneLine(m.text, lineSpacing, m.height);
+    return layOutLines(m.text, qFontOf(measuredFont), m.width, m.height, lineSpacing);
 }
 
 FittedText TextMeasurer::fit(const QString& text, const Font& font, double width, double height)
@@ -125,6 +166,8 @@ FittedText TextMeasurer::fit(const QString& text, const Font& font, double width
         fitted.font.points -= fittingStep;
         fitted.wrapped = wrap(text, fitted.font, width, height);
     }
+    if (!fitted.wrapped.whole)
+        fitted.wrapped = wrapAt(text, fitted.font, width, height, Spacing::Closed);
     return fitted;
 }
 
@@ -146,36 +189,8 @@ WrappedText wrapText(const QString& text, const Font& font, double width, double
 WrappedText layOutText(const QString& text, const Font& font, double width, double height)
 {
     const QFont qfont = qFontOf(font);
-    auto* device = const_cast<QPaintDevice*>(&measureDevice());
-    WrappedText result;
-    result.lineSpacing = toMm(QFontMetricsF(qfont, device).lineSpacing());
-    const int maxLines = linesThatFit(result.lineSpacing, height);
-
-    QString source = text;
-    source.remove(QLatin1Char('\r')).replace(QLatin1Char('\n'), QChar::LineSeparator);
-    QTextLayout layout(source, qfont, device);
-    QTextOption option;
-    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-    layout.setTextOption(option);
-    layout.beginLayout();
-    const double lineWidth = lineWidthOf(width);
-    bool linesFitWidth = true;
-    while (result.lines.size() < maxLines) {
-        QTextLine line = layout.createLine();
-        if (!line.isValid())
-            break;
-        line.setLineWidth(lineWidth);
-        result.lines << withoutTrailingBlanks(source.mid(line.textStart(), line.textLength()));
-        linesFitWidth = linesFitWidth && line.naturalTextWidth() <= lineWidth - widthMargin;
-    }
-    const bool textLeft = layout.createLine().isValid();
-    layout.endLayout();
-    const bool linesFitHeight =
-        result.lines.size() * result.lineSpacing + textGapY <= height + 1e-6;
-    result.whole = !textLeft && linesFitHeight;
-    // What did not fit is left out, not cut off: the lines kept may still lie within the box.
-    result.withinBox = linesFitWidth && linesFitHeight;
-    return result;
+    const QFontMetricsF metrics(qfont, const_cast<QPaintDevice*>(&measureDevice()));
+    return layOutLines(text, qfont, width, height, toMm(metrics.lineSpacing()));
 }
 
 Font fittingFont(const QString& text, const Font& font, double width, double height)

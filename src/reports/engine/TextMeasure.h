@@ -13,9 +13,11 @@ namespace report {
 
 struct WrappedText
 {
-    QStringList lines; // those that fit, trailing blanks removed
-    double lineSpacing = 0;
-    bool whole = true; // nothing of the text was cut off
+    QStringList lines;      // those that fit, trailing blanks removed
+    double lineSpacing = 0; // from the top of one line to the top of the next
+    // Every line of the text is kept: no word is left out. A box lower than its one line still
+    // cuts off the line's foot, as painting clips it.
+    bool whole = true;
     // The lines measured to lie within the box: painting needs neither to clip them nor to lay
     // them out again.
     bool withinBox = false;
@@ -39,28 +41,40 @@ public:
     static constexpr qsizetype rememberedAtMost = 4096;
 
     WrappedText wrap(const QString& text, const Font& font, double width, double height);
-    // The fitting font as fittingFont finds it, and the text wrapped at it.
+    // The fitting font as fittingFont finds it, and the text wrapped at it. A text that does not
+    // fit even at the smallest size has its lines set as close as its letters allow (the font's
+    // height, without the gap between lines), which makes room for one more line in a box that
+    // the line spacing leaves just short of it; what still does not fit is cut off.
     FittedText fit(const QString& text, const Font& font, double width, double height);
 
     qsizetype remembered() const { return m_measured.size(); }
 
 private:
+    enum class Spacing
+    {
+        Font,  // the font's line spacing
+        Closed // the font's height: letters of one line may touch those of the next
+    };
+
     struct Measuring
     {
         QString text;
         qsizetype font; // its place among the fonts measured
         double width;
         double height;
+        Spacing spacing;
 
         bool operator==(const Measuring&) const = default;
         friend size_t qHash(const Measuring& m, size_t seed = 0)
         {
-            return qHashMulti(seed, m.text, m.font, m.width, m.height);
+            return qHashMulti(seed, m.text, m.font, m.width, m.height, int(m.spacing));
         }
     };
 
+    WrappedText wrapAt(const QString& text, const Font& font, double width, double height,
+                       Spacing spacing);
     qsizetype fontPlace(const Font& font);
-    WrappedText measure(const QString& text, qsizetype font, double width, double height) const;
+    WrappedText measure(const Measuring& measuring) const;
 
     std::vector<std::pair<Font, QFontMetricsF>> m_metrics;
     QHash<Measuring, WrappedText> m_measured;
@@ -74,8 +88,8 @@ WrappedText wrapText(const QString& text, const Font& font, double width, double
 // a text that fits one line.
 WrappedText layOutText(const QString& text, const Font& font, double width, double height);
 
-// The font at the largest size, from its own down to a smallest legible one in half points, at
-// which the whole text fits an element of the given size; the smallest when none does.
+// The font at the largest size, from its own down to a smallest legible one (6 pt) in half points,
+// at which the whole text fits an element of the given size; the smallest when none does.
 Font fittingFont(const QString& text, const Font& font, double width, double height);
 
 QFont qFontOf(const Font& font);

@@ -7,6 +7,7 @@ Layout layouts::frxDuplicates()
 {
     return Layout{
         .name = QStringLiteral("frxDuplicates"),
+        .title = QStringLiteral("Certificate Number List"),
         .paper = letterPortrait(),
         .margins = {10, 10, 10, 10},
         .dataLink = QStringLiteral("frxDBDataset1"),

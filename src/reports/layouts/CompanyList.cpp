@@ -8,6 +8,7 @@ Layout layouts::frxRptCompanies()
 {
     return Layout{
         .name = QStringLiteral("frxRptCompanies"),
+        .title = QStringLiteral("Membership by Company"),
         .paper = letterPortrait(),
         .margins = {10, 10, 10, 10},
         .dataLink = QStringLiteral("frxDBDataset1"),

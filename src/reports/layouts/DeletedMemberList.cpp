@@ -6,6 +6,7 @@ Layout layouts::frxDeleted()
 {
     return Layout{
         .name = QStringLiteral("frxDeleted"),
+        .title = QStringLiteral("Deleted Member List"),
         .paper = letterLandscape(),
         .margins = {10, 10, 10, 10},
         .dataLink = QStringLiteral("frxDBDataset1"),

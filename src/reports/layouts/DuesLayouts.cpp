@@ -87,7 +87,7 @@ Band sheetRow(const Band& blank, const std::vector<LineElement>& rules, int firs
     Band row{BandKind::MasterData, "MasterData1", rowHeight, {}};
     row.elements.push_back(TextElement{"member", name.left, 0.5,
                                        rules.front().left - name.left - gap, 5, regular(10),
-                                       Align::Left, field("member"), true});
+                                       Align::Left, field("member")});
     for (size_t i = 0; i < rules.size(); ++i) {
         const double left = rules[i].left;
         const double right =
@@ -110,6 +110,8 @@ Layout DuesSheetFilled(int firstYear)
     const std::vector<LineElement> rules = verticalRules(header);
     Q_ASSERT(rules.size() == size_t(duesSheetYears));
     Layout filled = blank;
+    filled.title =
+        QStringLiteral("Dues Sheet %1-%2").arg(firstYear).arg(firstYear + duesSheetYears - 1);
     filled.dataLink = duesLink;
     filled.bands = {sheetHeader(header, rules.front().top), sheetRow(header, rules, firstYear),
                     footer()};
@@ -127,18 +129,18 @@ struct ListColumn
     double width;
     Align align = Align::Left;
     bool boldRow = false;
-    bool shrinkToFit = false;
 };
 
-// A list printout on letter paper: the title over the columns' headings and a rule, a row of the
+// A list printout on letter paper: the heading over the columns' headings and a rule, a row of the
 // columns' fields and of the extra texts given, the summary, and the date and page at the foot.
-Layout listLayout(const QString& name, const QString& title, const std::vector<ListColumn>& columns,
-                  const std::vector<TextElement>& rowExtras, Band summaryBand)
+Layout listLayout(const QString& name, const QString& title, const QString& heading,
+                  const std::vector<ListColumn>& columns, const std::vector<TextElement>& rowExtras,
+                  Band summaryBand)
 {
     Band header{BandKind::PageHeader,
                 "PageHeader1",
                 22,
-                {TextElement{"Memo1", 3, 2, 186, 6, bold(12), Align::Centre, title}}};
+                {TextElement{"Memo1", 3, 2, 186, 6, bold(12), Align::Centre, heading}}};
     Band row{BandKind::MasterData, "MasterData1", rowHeight, {}};
     for (size_t i = 0; i < columns.size(); ++i) {
         const ListColumn& column = columns.at(i);
@@ -147,13 +149,13 @@ Layout listLayout(const QString& name, const QString& title, const std::vector<L
                                               QLatin1String(column.heading)});
         row.elements.push_back(TextElement{QLatin1String(column.field), column.left, 0.5,
                                            column.width, 5, column.boldRow ? bold(10) : regular(10),
-                                           column.align, field(QLatin1String(column.field)),
-                                           column.shrinkToFit});
+                                           column.align, field(QLatin1String(column.field))});
     }
     header.elements.push_back(hline("Line1", 3, 19, 186));
     row.elements.insert(row.elements.end(), rowExtras.begin(), rowExtras.end());
     return Layout{
         .name = name,
+        .title = title,
         .paper = letterPortrait(),
         .margins = {10, 10, 10, 10},
         .dataLink = duesLink,
@@ -165,13 +167,13 @@ Layout listLayout(const QString& name, const QString& title, const std::vector<L
 Layout DuesArrears(int year)
 {
     // clang-format off
-    return listLayout(QStringLiteral("DuesArrears"),
+    return listLayout(QStringLiteral("DuesArrears"), QStringLiteral("Dues Owed up to %1").arg(year),
                       QStringLiteral("Dues Owed up to and including %1").arg(year),
-                      {{"Company", "company", 3, 30, Align::Left, true, true},
-                       {"Member", "member", 35, 60, Align::Left, false, true},
-                       {"Years Owed", "years", 97, 60, Align::Left, false, true},
+                      {{"Company", "company", 3, 30, Align::Left, true},
+                       {"Member", "member", 35, 60},
+                       {"Years Owed", "years", 97, 60},
                        {"Owed", "owed", 159, 30, Align::Right}},
-                      {TextElement{"company total label", 35, 0.5, 122, 5, bold(10), Align::Right, field("totalLabel"), true},
+                      {TextElement{"company total label", 35, 0.5, 122, 5, bold(10), Align::Right, field("totalLabel")},
                        TextElement{"company total", 159, 0.5, 30, 5, bold(10), Align::Right, field("total")}},
                       summary({{field("overallLabel"), field("overall")}}));
     // clang-format on
@@ -181,12 +183,14 @@ Layout DuesReceived(const QDate& from, const QDate& to, const std::vector<TotalL
 {
     // clang-format off
     return listLayout(QStringLiteral("DuesReceived"),
+                      QStringLiteral("Dues Received %1 to %2")
+                          .arg(from.toString(Qt::ISODate), to.toString(Qt::ISODate)),
                       QStringLiteral("Dues Received from %1 to %2").arg(textOf(from), textOf(to)),
                       {{"Date", "date", 3, 24},
-                       {"Member", "member", 29, 62, Align::Left, false, true},
+                       {"Member", "member", 29, 62},
                        {"Year", "year", 93, 14},
                        {"Method", "method", 109, 22},
-                       {"Check #", "check", 133, 24, Align::Left, false, true},
+                       {"Check #", "check", 133, 24},
                        {"Amount", "amount", 159, 30, Align::Right}},
                       {}, summary(totals));
     // clang-format on

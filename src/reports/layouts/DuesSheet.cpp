@@ -10,6 +10,7 @@ Layout duesSheet(const QString& name, int firstYear)
     const auto year = [firstYear](int n) { return QString::number(firstYear + n); };
     return Layout{
         .name = name,
+        .title = QStringLiteral("Blank Dues List %1-%2").arg(year(0), year(6)),
         .paper = letterPortrait(),
         .margins = {10, 10, 10, 10},
         .bands =

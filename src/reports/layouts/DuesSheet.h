@@ -4,7 +4,8 @@
 
 namespace layouts {
 
-// A blank dues sheet for seven years from firstYear, filled in by hand: no data, one page.
+// A blank dues sheet for seven years from firstYear, filled in by hand: no data, one page. Its
+// title names the years.
 report::Layout duesSheet(const QString& name, int firstYear);
 
 } // namespace layouts

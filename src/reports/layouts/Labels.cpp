@@ -61,10 +61,7 @@ std::vector<LabelStock> makeStocks()
 
 TextElement labelLine(const char* name, const QRectF& box, const char* text)
 {
-    TextElement element{name,         box.left(), box.top(),   box.width(),
-                        box.height(), {},         Align::Left, QString(text)};
-    element.shrinkToFit = true;
-    return element;
+    return {name, box.left(), box.top(), box.width(), box.height(), {}, Align::Left, QString(text)};
 }
 } // namespace
 
@@ -105,6 +102,7 @@ Layout layouts::frxRptLabels(const LabelStock& stock, int firstLabel)
 {
     return Layout{
         .name = QStringLiteral("frxRptLabels"),
+        .title = QStringLiteral("Mailing Labels"),
         .paper = stock.paper,
         .margins = stock.margins,
         .columns = stock.columns,

@@ -4,8 +4,8 @@
 report::Layout layouts::frxLastNameReport()
 {
     return memberList(
-        QStringLiteral("frxLastNameReport"), QStringLiteral("All Members by last name Report"),
-        QStringLiteral("frxDBLastNameData"),
+        QStringLiteral("frxLastNameReport"), QStringLiteral("Member List by Last Name"),
+        QStringLiteral("All Members by last name Report"), QStringLiteral("frxDBLastNameData"),
         QStringLiteral(
             R"([IIF(<frxDBLastNameData."Cards">,'**','')] [Trim(<frxDBLastNameData."LastName">)], [Trim(<frxDBLastNameData."Firstname">)])"));
 }

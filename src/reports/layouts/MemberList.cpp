@@ -4,8 +4,8 @@ using namespace report;
 
 namespace layouts {
 
-Layout memberList(const QString& name, const QString& title, const QString& link,
-                  const QString& nameLine)
+Layout memberList(const QString& name, const QString& title, const QString& heading,
+                  const QString& link, const QString& nameLine)
 {
     // %1 is the name of the data link in every expression below.
     const QString address = QStringLiteral(
@@ -17,6 +17,7 @@ Layout memberList(const QString& name, const QString& title, const QString& link
 
     return Layout{
         .name = name,
+        .title = title,
         .paper = letterPortrait(),
         .margins = {10, 10, 10, 10},
         .dataLink = link,
@@ -26,7 +27,7 @@ Layout memberList(const QString& name, const QString& title, const QString& link
                  "PageHeader1",
                  13,
                  {
-                     TextElement{"Memo1", 3, 2, 180, 9, bold(16), Align::Centre, title},
+                     TextElement{"Memo1", 3, 2, 180, 9, bold(16), Align::Centre, heading},
                      hline("Line1", 4, 11, 184),
                  }},
                 {BandKind::MasterData,

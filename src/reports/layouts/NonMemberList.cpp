@@ -6,6 +6,7 @@ Layout layouts::frxNonMembers()
 {
     return Layout{
         .name = QStringLiteral("frxNonMembers"),
+        .title = QStringLiteral("Non-Member List"),
         .paper = letterLandscape(),
         .margins = {10, 10, 10, 10},
         .dataLink = QStringLiteral("frxDBDataset1"),

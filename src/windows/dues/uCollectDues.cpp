@@ -7,6 +7,7 @@
 #include "ListLine.h"
 #include "OthersChanges.h"
 #include "RegisterWatch.h"
+#include "ScreenFit.h"
 #include "uDataModule.h"
 #include "ui_uCollectDues.h"
 
@@ -32,6 +33,7 @@ TfrmCollectDues::TfrmCollectDues(QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmCollectDues>())
 {
     ui->setupUi(this);
+    fitToScreen(*this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     finder = new ListFind(*ui->sEdtFind, *ui->LBMembers);

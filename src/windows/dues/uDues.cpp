@@ -5,10 +5,15 @@
 #include "Dialogs.h"
 #include "OthersChanges.h"
 #include "RegisterWatch.h"
+#include "ScreenFit.h"
 #include "uDataModule.h"
+#include "uDuesPrint.h"
 #include "ui_uDues.h"
 
+#include <algorithm>
+#include <QEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalBlocker>
 
 namespace {
@@ -33,13 +38,61 @@ void setRow(QTableWidget& grid, int row, const QStringList& cells)
         grid.setItem(row, column, new QTableWidgetItem(cells.at(column)));
 }
 
+// The width the columns take sized to their texts, headings included, as the header sizes them.
+int contentsWidth(const QTableWidget& grid)
+{
+    const QHeaderView& header = *grid.horizontalHeader();
+    const QAbstractItemView& view = grid;
+    int width = 0;
+    for (int column = 0; column < grid.columnCount(); ++column)
+        width += std::max(view.sizeHintForColumn(column), header.sectionSizeHint(column));
+    return width;
+}
+
+// The last column takes the room the others leave only when every column's texts fit in the grid;
+// otherwise it keeps its own width, whole, and the grid scrolls sideways.
+void stretchLastWhenAllFit(QTableWidget& grid)
+{
+    grid.horizontalHeader()->setStretchLastSection(contentsWidth(grid) <= grid.viewport()->width());
+}
+
+// A grid whose texts are short is kept wide enough to show them all without scrolling sideways,
+// room for its scroll bar included, however narrow the window.
+void keepWideEnoughForAll(QTableWidget& grid)
+{
+    grid.setMinimumWidth(contentsWidth(grid) + 2 * grid.frameWidth() +
+                         grid.verticalScrollBar()->sizeHint().width());
+}
+
+// Decides again whenever the grid's room changes.
+class StretchLastWhenAllFit : public QObject
+{
+public:
+    explicit StretchLastWhenAllFit(QTableWidget& grid) : QObject(&grid), m_grid(grid)
+    {
+        grid.viewport()->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Resize)
+            stretchLastWhenAllFit(m_grid);
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QTableWidget& m_grid;
+};
+
 void prepareGrid(QTableWidget& grid, const QStringList& headings)
 {
     grid.setColumnCount(int(headings.size()));
     grid.setHorizontalHeaderLabels(headings);
     grid.verticalHeader()->hide();
-    // Every column shares the grid's width, so none hides behind a scroll bar.
-    grid.horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Each column as wide as its widest text, heading included, so that none is cut.
+    grid.horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    new StretchLastWhenAllFit(grid);
     grid.setWordWrap(false);
 }
 } // namespace
@@ -48,6 +101,7 @@ TfrmDues::TfrmDues(int memberId, const QString& subject, QWidget* parent)
     : QDialog(parent), ui(std::make_unique<Ui::TfrmDues>()), m_memberId(memberId)
 {
     ui->setupUi(this);
+    fitToScreen(*this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     ui->sLabelMember->setText(subject);
@@ -69,6 +123,7 @@ TfrmDues::TfrmDues(int memberId, const QString& subject, QWidget* parent)
             guarded(this, &TfrmDues::BtnAddPaymentClick));
     connect(ui->BtnRemovePayment, &QPushButton::clicked, this,
             guarded(this, &TfrmDues::BtnRemovePaymentClick));
+    connect(ui->BtnPrint, &QPushButton::clicked, this, guarded(this, &TfrmDues::BtnPrintClick));
     connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::close);
 
     showYears(std::nullopt);
@@ -133,6 +188,10 @@ void TfrmDues::fillYears(std::optional<int> year)
         if (chosenRow >= 0)
             grid.selectRow(chosenRow);
     }
+    keepWideEnoughForAll(grid);
+    stretchLastWhenAllFit(grid);
+    ui->sLabelTotalOwed->setText(
+        QStringLiteral("Total owed: %1").arg(Dues::formatAmount(Dues::totalOwed(m_years))));
 }
 
 // Another user's payment, rate or status shows in the grids, the year and payment chosen kept.
@@ -184,6 +243,7 @@ void TfrmDues::showPayments()
                     payment.checkNumber, payment.note});
         }
     }
+    stretchLastWhenAllFit(grid);
     onPaymentChosen();
 }
 
@@ -264,4 +324,11 @@ void TfrmDues::BtnRemovePaymentClick()
         dialogs().inform(KivaroError + refused.message());
     }
     showYears(year);
+}
+
+void TfrmDues::BtnPrintClick()
+{
+    TfrmDuesPrint ask(this);
+    if (ask.exec() == QDialog::Accepted)
+        ask.showChosen(*DM);
 }

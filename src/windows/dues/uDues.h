@@ -41,6 +41,8 @@ private:
     void onPaymentChosen();
     void BtnAddPaymentClick();
     void BtnRemovePaymentClick();
+    // Asks which dues printout and for what, then shows it in the preview.
+    void BtnPrintClick();
     // The boxes as a payment for the chosen year; throws a DuesError naming a refused value.
     Dues::NewPayment typedPayment(int year) const;
     const Dues::YearState* chosenState() const;

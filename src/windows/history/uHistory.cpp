@@ -2,6 +2,7 @@
 
 #include "Dialogs.h"
 #include "HistoryModel.h"
+#include "ScreenFit.h"
 #include "uDataModule.h"
 #include "ui_uHistory.h"
 
@@ -14,6 +15,7 @@ TfrmHistory::TfrmHistory(const QString& subject, std::vector<History::Entry> ent
     : QDialog(parent), ui(new Ui::TfrmHistory), m_model(new HistoryModel(this))
 {
     ui->setupUi(this);
+    fitToScreen(*this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMaximizeButtonHint | Qt::WindowCloseButtonHint);
     ui->sLabelSubject->setText(subject);

@@ -1,5 +1,6 @@
 #include "uMainForm.h"
 
+#include "BackupReminder.h"
 #include "Clock.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
@@ -7,6 +8,7 @@
 #include "ListFind.h"
 #include "ListLine.h"
 #include "Look.h"
+#include "Membership.h"
 #include "OthersChanges.h"
 #include "Printouts.h"
 #include "PrivateFiles.h"
@@ -14,11 +16,14 @@
 #include "RecordState.h"
 #include "RegisterWatch.h"
 #include "RowReader.h"
+#include "Schema.h"
+#include "ScreenFit.h"
 #include "StatementModel.h"
 #include "uCollectDues.h"
 #include "uDataModule.h"
 #include "uDeletedMembers.h"
 #include "uDues.h"
+#include "uGuide.h"
 #include "uHistory.h"
 #include "ui_uMainForm.h"
 #include "uLib.h"
@@ -26,20 +31,25 @@
 
 #include <limits>
 #include <optional>
+#include <QAction>
 #include <QApplication>
+#include <QCloseEvent>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLocale>
+#include <QRegularExpression>
 #include <QRegularExpressionValidator>
 #include <QScopedValueRollback>
 #include <QScopeGuard>
 #include <QStorageInfo>
 #include <QTemporaryFile>
 #include <QTimer>
+#include <QVBoxLayout>
 
 TfrmMainForm* frmMainForm = nullptr;
 
@@ -47,6 +57,13 @@ namespace {
 const QString NameOrder = QStringLiteral("order by lastname,firstname");
 const QString KivaroError = QStringLiteral("Kivaro Error: ");
 const QString IncorrectPath = QStringLiteral("Kivaro: Incorrect path");
+// What to do without a register: one sentence, which the empty member list shows in these lines
+// so that its narrow width never parts "kivaro-admin".
+const QStringList NoRegisterLines = {
+    QStringLiteral("No register is open."), QStringLiteral("Make one with:"),
+    QStringLiteral("kivaro-admin init FOLDER"),
+    QStringLiteral("\u2014 or kivaro-admin demo FOLDER"), QStringLiteral("to try Kivaro")};
+const QString NoRegisterOpen = NoRegisterLines.join(QLatin1Char(' '));
 const QString MemberTable = QStringLiteral("KivMaster");
 const QString MemberKey = QStringLiteral("ID");
 const QString DocumentsTable = QStringLiteral("Documents");
@@ -153,15 +170,68 @@ QChar separatorOf(const QString& format, QChar fallback)
             return c;
     return fallback;
 }
+
+// A text box of the member, with the statement parameter and the column it is saved in, and the
+// label that names it.
+struct MemberTextBox
+{
+    const char* parameter;
+    QLineEdit* box;
+    const char* column;
+    const QLabel* label;
+    bool beneficiary = false;
+};
+
+std::vector<MemberTextBox> memberTextBoxes(const Ui::TfrmMainForm& ui)
+{
+    return {{"Param1", ui.sedtLastName, "LastName", ui.sLabel1},
+            {"Param2", ui.sedtFirstName, "FirstName", ui.sLabel2},
+            {"Param3", ui.sedtAddress, "Address", ui.sLabel3},
+            {"Param4", ui.sEdtTown, "Town", ui.sLabel4},
+            {"Param5", ui.sedtState, "State", ui.sLabel5},
+            {"Param6", ui.sedtZipCode, "Zip", ui.sLabel6},
+            {"Param7", ui.sEdtCompany, "Company", ui.sLabel7},
+            {"Param8", ui.sEdtStatus, "Status", ui.sLabel10},
+            {"Param12", ui.sEdtMemberNumber, "MemberNumber", ui.sLabel12},
+            {"Param13", ui.sEdtRelation, "Relation", ui.sLabel13},
+            {"Param15", ui.sedtKivLastName, "KivLast", ui.sLabel20, true},
+            {"Param16", ui.sedtKivFIrstName, "KivFirst", ui.sLabel19, true},
+            {"Param17", ui.sedtKivAddress, "KivAddress", ui.sLabel18, true},
+            {"Param18", ui.sEdtKivTown, "KivTown", ui.sLabel17, true},
+            {"Param19", ui.sEdtKivState, "KivState", ui.sLabel16, true},
+            {"Param20", ui.sEdtKivZipCode, "KivZip", ui.sLabel15, true},
+            {"Param21", ui.sedtKivTelephone, "Phone", ui.sLabel22, true},
+            {"Param23", ui.sedtEmail, "EMailAddress", ui.sLabel27},
+            {"Param24", ui.sEdtNotes, "GeneralNotes", ui.sLabel28}};
+}
+
+// A box's label without its colon: "Zip Code".
+QString captionOf(const QLabel* label)
+{
+    QString caption = label->text().trimmed();
+    if (caption.endsWith(QLatin1Char(':')))
+        caption.chop(1);
+    return caption;
+}
+
+// "Zip Code", "Beneficiary Last Name".
+QString captionOf(const MemberTextBox& text)
+{
+    const QString caption = captionOf(text.label);
+    return text.beneficiary ? QStringLiteral("Beneficiary ") + caption : caption;
+}
 } // namespace
 
 TfrmMainForm::TfrmMainForm(QWidget* parent)
     : QMainWindow(parent), ui(new Ui::TfrmMainForm), Timer1(new QTimer(this)),
-      versionPanel(new QLabel), clockPanel(new QLabel), documentsModel(new StatementModel(this))
+      versionPanel(new QLabel), clockPanel(new QLabel), documentsModel(new StatementModel(this)),
+      markCardAction(new QAction(QStringLiteral("Mark for Card"), this)),
+      clearCardAction(new QAction(QStringLiteral("Clear Card Mark"), this))
 {
     ui->setupUi(this);
     finder = new ListFind(*ui->sEdtFind, *ui->LBMembers);
     setFixedSize(1092, 793);
+    fitToScreen(*this);
     versionPanel->setFixedWidth(700);
     versionPanel->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
     clockPanel->setFixedWidth(250);
@@ -182,6 +252,19 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
     ui->RG->placeInTabOrder(ui->LBMembers, ui->BtnAdd);
     ui->RGNames->placeInTabOrder(ui->edtCardCount, ui->sedtLastName);
     setPictures();
+    ui->BtnAdd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    ui->BtnSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
+    // One member's card mark: Space on the list, or the list's context menu.
+    markCardAction->setObjectName(QStringLiteral("actMarkCard"));
+    clearCardAction->setObjectName(QStringLiteral("actClearCard"));
+    ui->LBMembers->addActions({markCardAction, clearCardAction});
+    ui->LBMembers->setContextMenuPolicy(Qt::ActionsContextMenu);
+    ui->LBMembers->installEventFilter(this);
+    showCardMarkActions();
+    connect(markCardAction, &QAction::triggered, this,
+            [this] { runGuarded([this] { setCardMark(true); }); });
+    connect(clearCardAction, &QAction::triggered, this,
+            [this] { runGuarded([this] { setCardMark(false); }); });
 
     connect(ui->RG, &RadioGroup::itemChanged, this, guarded(this, &TfrmMainForm::OnRGClick));
     // Selection, not the current row: the list makes its first row current (unselected) when it
@@ -217,6 +300,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
     connect(ui->BtnDues, &QPushButton::clicked, this, guarded(this, &TfrmMainForm::BtnDuesClick));
     connect(ui->BtnCollectDues, &QPushButton::clicked, this,
             guarded(this, &TfrmMainForm::BtnCollectDuesClick));
+    connect(ui->BtnGuide, &QToolButton::clicked, this,
+            [this] { showGuide(guideSectionFor(this)); });
     connect(ui->rDBDocumentGrid, &QTableView::doubleClicked, this,
             guarded(this, &TfrmMainForm::OnDblClick));
     connect(Timer1, &QTimer::timeout, this, guarded(this, &TfrmMainForm::OnTimer));
@@ -274,15 +359,22 @@ void TfrmMainForm::followOthers(const QStringList& tables)
         return;
     takeOthersChange(*this, *watch, tables, [&] {
         if (RegisterWatch::touches(tables, MemberTable)) {
-            const ListPlace place = ListPlace::of(*ui->LBMembers);
-            const QScopedValueRollback quiet(following, true);
-            fillMemberList(ListOrder);
-            place.restore(*ui->LBMembers);
+            refillKeepingPlace();
             reloadUneditedMember();
         }
         if (RegisterWatch::touches(tables, DocumentsTable))
             reloadDocuments();
     });
+}
+
+// The list is read again where the user is in it, without loading anyone.
+void TfrmMainForm::refillKeepingPlace()
+{
+    const ListPlace place = ListPlace::of(*ui->LBMembers);
+    const QScopedValueRollback quiet(following, true);
+    fillMemberList(ListOrder);
+    place.restore(*ui->LBMembers);
+    showCardMarkActions();
 }
 
 QStringList TfrmMainForm::memberBoxTexts() const
@@ -291,7 +383,52 @@ QStringList TfrmMainForm::memberBoxTexts() const
     for (const QWidget* panel : {ui->MemberPanel, ui->KivPanel})
         for (const QLineEdit* box : panel->findChildren<QLineEdit*>())
             texts << box->text();
-    return texts << ui->sDeleteReason->text();
+    return texts;
+}
+
+// Only what a Save could write counts: with Save disabled the boxes hold nothing to keep.
+bool TfrmMainForm::hasTypedChanges() const
+{
+    return !withoutRegister && ui->BtnSave->isEnabled() &&
+           (JoiningNonMemberID > 0 || memberBoxTexts() != LoadedBoxTexts);
+}
+
+Leaving TfrmMainForm::settleTypedChanges()
+{
+    return ::settleTypedChanges(hasTypedChanges(), ui->sedtFirstName->text(),
+                                ui->sedtLastName->text(), [this] { return saveMember(); });
+}
+
+void TfrmMainForm::closeEvent(QCloseEvent* event)
+{
+    if (settleTypedChanges() == Leaving::Stay) {
+        event->ignore();
+        return;
+    }
+    if (!withoutRegister)
+        runGuarded([this] { offerBackupAtClose(this, Permissions); });
+    event->accept();
+}
+
+void TfrmMainForm::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier &&
+        !withoutRegister && ui->BtnCancel->isEnabled()) {
+        ui->BtnCancel->click();
+        return;
+    }
+    QMainWindow::keyPressEvent(event);
+}
+
+bool TfrmMainForm::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == ui->LBMembers && event->type() == QEvent::KeyPress &&
+        static_cast<QKeyEvent*>(event)->key() == Qt::Key_Space &&
+        static_cast<QKeyEvent*>(event)->modifiers() == Qt::NoModifier) {
+        runGuarded([this] { toggleCardMark(); });
+        return true;
+    }
+    return QMainWindow::eventFilter(watched, event);
 }
 
 // A shown member whom someone else changed is shown as the member is now, unless the user typed
@@ -318,14 +455,32 @@ void TfrmMainForm::reloadDocuments()
             documentsModel->index(current.row(), current.column()));
 }
 
-// Start-up already said why the register did not open; nothing here may invite a write on it.
+// Start-up already said why the register did not open. Every button stays within reach and says
+// what to do instead; the boxes stay locked, so nothing can be typed for a write.
 void TfrmMainForm::showNoRegister()
 {
-    for (QPushButton* button : {ui->BtnAdd, ui->BtnSave, ui->BtnCancel, ui->BtnDelete,
-                                ui->BtnAddDocument, ui->BtnRemoveDocument, ui->BtnAllNames,
-                                ui->BtnCancelNames, ui->BtnNonMembers, ui->BtnCollectDues})
-        button->setEnabled(false);
-    versionPanel->setText(versionPanel->text() + QStringLiteral(" - No register is open"));
+    withoutRegister = true;
+    for (QPushButton* button :
+         {ui->BtnAdd, ui->BtnSave, ui->BtnCancel, ui->BtnDelete, ui->BtnPrint, ui->BtnDuplicates,
+          ui->Btn11990, ui->BtnNonMembers, ui->BtnAllNames, ui->BtnCancelNames,
+          ui->ViewDeleteButton, ui->BtnAddDocument, ui->BtnRemoveDocument, ui->BtnHistory,
+          ui->BtnDues, ui->BtnCollectDues})
+        button->setEnabled(true);
+    auto* hint = new QLabel(NoRegisterLines.join(QLatin1Char('\n')), ui->LBMembers->viewport());
+    hint->setObjectName(QStringLiteral("sLabelNoRegister"));
+    hint->setAlignment(Qt::AlignCenter);
+    hint->setWordWrap(true);
+    hint->setAttribute(Qt::WA_TransparentForMouseEvents);
+    (new QVBoxLayout(ui->LBMembers->viewport()))->addWidget(hint);
+    versionPanel->setText(versionPanel->text() + QStringLiteral(" - ") + NoRegisterOpen);
+}
+
+// A button that needs a register says, when there is none, how to make one, and does nothing else.
+bool TfrmMainForm::refusedForNoRegister() const
+{
+    if (withoutRegister)
+        dialogs().inform(NoRegisterOpen);
+    return withoutRegister;
 }
 
 void TfrmMainForm::setPanelsEnabled(bool enabled)
@@ -360,10 +515,13 @@ struct MemberListColumns
         : id(rows.column(u"ID")), last(rows.column(u"LastName")), first(rows.column(u"FirstName")),
           year(rows.column(u"YearJoin")), cards(rows.column(u"cards")),
           number(rows.column(u"MemberNumber")), certificate(rows.column(u"Certificate")),
-          town(rows.column(u"Town")), company(rows.column(u"Company"))
+          town(rows.column(u"Town")), company(rows.column(u"Company")),
+          phone(rows.column(u"Phone")), email(rows.column(u"EmailAddress")),
+          beneficiaryLast(rows.column(u"KivLast")), beneficiaryFirst(rows.column(u"KivFirst"))
     {
     }
-    int id, last, first, year, cards, number, certificate, town, company;
+    int id, last, first, year, cards, number, certificate, town, company, phone, email,
+        beneficiaryLast, beneficiaryFirst;
 };
 
 QString memberListLine(bool marked, const QString& id, const QString& lastName,
@@ -401,8 +559,8 @@ void TfrmMainForm::fillMemberList(const QString& order)
     // Every row is read, and the reader done with, before the list changes.
     {
         list.setSql(QStringLiteral("Select ID, LastName, FirstName, Year(JoinKiv) as YearJoin, "
-                                   "cards, MemberNumber, Certificate, Town, Company from "
-                                   "kivmaster ") +
+                                   "cards, MemberNumber, Certificate, Town, Company, Phone, "
+                                   "EmailAddress, KivLast, KivFirst from kivmaster ") +
                     order);
         RowReader rows = list.read();
         const MemberListColumns c(rows);
@@ -413,8 +571,10 @@ void TfrmMainForm::fillMemberList(const QString& order)
             const QString last = rows.text(c.last);
             const QString first = rows.text(c.first);
             lines << memberListLine(card, rows.text(c.id), last, first, rows.text(c.year));
-            findKeys << ListFind::keyOf({last, first, rows.text(c.number), rows.text(c.certificate),
-                                         rows.text(c.town), rows.text(c.company)});
+            findKeys << ListFind::keyOf(
+                {last, first, rows.text(c.number), rows.text(c.certificate), rows.text(c.town),
+                 rows.text(c.company), rows.text(c.phone), rows.text(c.email),
+                 rows.text(c.beneficiaryLast), rows.text(c.beneficiaryFirst)});
         }
     }
     ui->LBMembers->clear();
@@ -438,6 +598,17 @@ void TfrmMainForm::OnMembersClick()
     const std::optional<int> selected = selectedLineId(*ui->LBMembers);
     if (!selected)
         return;
+    switch (settleTypedChanges()) {
+    case Leaving::Stay:
+        pointListAtMemberOnView();
+        return;
+    case Leaving::Saved:
+        // The save filled the list again: choosing the line once more loads it.
+        selectLineOf(*ui->LBMembers, *selected);
+        return;
+    case Leaving::GoOn:
+        break;
+    }
     try {
         GetRecord(*selected);
     } catch (...) {
@@ -445,9 +616,11 @@ void TfrmMainForm::OnMembersClick()
         throw;
     }
     CurrentMemberID = *selected;
+    dropJoiningNonMember();
     setPanelsEnabled(true);
     PrepareDocuments();
     SetButtons(true);
+    showCardMarkActions();
     ui->sedtLastName->setFocus();
 }
 
@@ -600,6 +773,8 @@ void TfrmMainForm::resetRecordArea()
     clearBoxes();
     CurrentMemberID = 0;
     LoadedMember.clear();
+    LoadedBoxTexts = memberBoxTexts();
+    dropJoiningNonMember();
     PrepareDocuments();
     ui->rDBDocumentGrid->setEnabled(false);
     setPanelsEnabled(false);
@@ -626,30 +801,68 @@ void TfrmMainForm::returnToIdle()
 
 void TfrmMainForm::BtnAddClick()
 {
-    if (!ClearFields())
+    if (refusedForNoRegister())
+        return;
+    if (settleTypedChanges() == Leaving::Stay || !ClearFields())
         return;
     CurrentMemberID = 0;
     SetButtons(true);
     setPanelsEnabled(true);
+    showCardMarkActions();
+    ui->sedtLastName->setFocus();
+}
+
+// The non-member's names, address and company as she had them, for the secretary to complete;
+// no date is invented for her.
+void TfrmMainForm::completeJoiningNonMember(const QVariantMap& row)
+{
+    const int nonMemberId = row.value(QStringLiteral("ID")).toInt();
+    if (settleTypedChanges() == Leaving::Stay || !ClearFields())
+        return;
+    SetButtons(true);
+    setPanelsEnabled(true);
+    showCardMarkActions();
+    const std::pair<QLineEdit*, const char*> carried[] = {
+        {ui->sedtLastName, "Last"},  {ui->sedtFirstName, "First"}, {ui->sedtAddress, "Address"},
+        {ui->sEdtTown, "Town"},      {ui->sedtState, "State"},     {ui->sedtZipCode, "Zip"},
+        {ui->sEdtCompany, "Company"}};
+    for (const auto& [box, column] : carried)
+        box->setText(row.value(QLatin1String(column)).toString());
+    for (DateBox* box : {ui->sedtDOB, ui->sEdtJoinedDFD, ui->sedtDJK})
+        box->clear();
+    JoiningNonMemberID = nonMemberId;
+    JoiningNonMember = row;
+    ui->sLabelJoining->setText(
+        QStringLiteral("New member from the non-members: %1 %2 (non-member %3)")
+            .arg(row.value(QStringLiteral("First")).toString(),
+                 row.value(QStringLiteral("Last")).toString())
+            .arg(nonMemberId));
+    ui->sedtLastName->setFocus();
+}
+
+void TfrmMainForm::dropJoiningNonMember()
+{
+    JoiningNonMemberID = 0;
+    JoiningNonMember.clear();
+    ui->sLabelJoining->clear();
 }
 
 void TfrmMainForm::BtnCancelClick()
 {
+    if (refusedForNoRegister())
+        return;
     if (!ClearFields())
         return;
     SetButtons(false);
+    showCardMarkActions();
 }
 
 bool TfrmMainForm::datesAreSound(std::initializer_list<CaptionedDate> boxes)
 {
     for (const auto& [box, label] : boxes)
         if (!box->holdsDateOrNothing()) {
-            QString caption = label->text().trimmed();
-            if (caption.endsWith(QLatin1Char(':')))
-                caption.chop(1);
-            dialogs().inform(
-                KivaroError +
-                QStringLiteral("%1 \"%2\" is not a date (MM/DD/YYYY).").arg(caption, box->text()));
+            dialogs().inform(KivaroError + QStringLiteral("%1 \"%2\" is not a date (MM/DD/YYYY).")
+                                               .arg(captionOf(label), box->text()));
             box->setFocus();
             return false;
         }
@@ -658,19 +871,8 @@ bool TfrmMainForm::datesAreSound(std::initializer_list<CaptionedDate> boxes)
 
 void TfrmMainForm::bindMemberBoxes(Statement& statement) const
 {
-    const std::pair<const char*, const QLineEdit*> texts[] = {
-        {"Param1", ui->sedtLastName},      {"Param2", ui->sedtFirstName},
-        {"Param3", ui->sedtAddress},       {"Param4", ui->sEdtTown},
-        {"Param5", ui->sedtState},         {"Param6", ui->sedtZipCode},
-        {"Param7", ui->sEdtCompany},       {"Param8", ui->sEdtStatus},
-        {"Param12", ui->sEdtMemberNumber}, {"Param13", ui->sEdtRelation},
-        {"Param15", ui->sedtKivLastName},  {"Param16", ui->sedtKivFIrstName},
-        {"Param17", ui->sedtKivAddress},   {"Param18", ui->sEdtKivTown},
-        {"Param19", ui->sEdtKivState},     {"Param20", ui->sEdtKivZipCode},
-        {"Param21", ui->sedtKivTelephone}, {"Param23", ui->sedtEmail},
-        {"Param24", ui->sEdtNotes}};
-    for (const auto& [parameter, box] : texts)
-        statement.bindText(QLatin1String(parameter), box->text());
+    for (const MemberTextBox& text : memberTextBoxes(*ui))
+        statement.bindText(QLatin1String(text.parameter), text.box->text());
     statement.bindDateTime(QStringLiteral("Param9"), ui->sedtDOB->date());
     statement.bindDateTime(QStringLiteral("Param10"), ui->sEdtJoinedDFD->date());
     statement.bindDateTime(QStringLiteral("Param11"), ui->sedtDJK->date());
@@ -678,18 +880,51 @@ void TfrmMainForm::bindMemberBoxes(Statement& statement) const
 
 void TfrmMainForm::BtnSaveClick()
 {
+    if (refusedForNoRegister())
+        return;
+    saveMember();
+}
+
+// A text longer than its column would be refused by the register with the column's name; the
+// box is named instead, so that the secretary knows what to shorten.
+bool TfrmMainForm::textsFitTheirColumns()
+{
+    const Schema::Table& members = Schema::table(MemberTable);
+    for (const MemberTextBox& text : memberTextBoxes(*ui)) {
+        const auto column = std::find_if(
+            members.columns.cbegin(), members.columns.cend(), [&](const Schema::Column& c) {
+                return c.name.compare(QLatin1String(text.column), Qt::CaseInsensitive) == 0;
+            });
+        if (column == members.columns.cend() || column->width <= 0 ||
+            text.box->text().size() <= column->width)
+            continue;
+        dialogs().inform(KivaroError +
+                         QStringLiteral("%1 \"%2\" is longer than the %3 characters it may "
+                                        "hold; nothing was saved.")
+                             .arg(captionOf(text), text.box->text())
+                             .arg(column->width));
+        text.box->setFocus();
+        return false;
+    }
+    return true;
+}
+
+// Writes the boxes; a refused write is shown and keeps what was typed. True when it went through.
+bool TfrmMainForm::saveMember()
+{
     const std::optional<qint64> checkNumber = checkNumberOf(ui->sEdtCheckNumber->text());
     if (!checkNumber) {
         dialogs().inform(
             QStringLiteral("Kivaro Error: Check Number # %1 is too large; it can be at most %2.")
                 .arg(ui->sEdtCheckNumber->text())
                 .arg(std::numeric_limits<qint32>::max()));
-        return;
+        return false;
     }
     if (!datesAreSound({{ui->sedtDOB, ui->sLabel9},
                         {ui->sEdtJoinedDFD, ui->sLabel11},
-                        {ui->sedtDJK, ui->sLabel8}}))
-        return;
+                        {ui->sedtDJK, ui->sLabel8}}) ||
+        !textsFitTheirColumns())
+        return false;
     Statement& query = DM->FDActionQuery;
     try {
         DM->inTransaction([&] {
@@ -706,13 +941,17 @@ void TfrmMainForm::BtnSaveClick()
             History::recordSave(*DM, MemberTable, MemberKey,
                                 known ? CurrentMemberID : query.lastInsertId(),
                                 known ? LoadedMember : QVariantMap());
+            // The member and her leaving the non-members stand or fall together.
+            if (!known && JoiningNonMemberID > 0)
+                Membership::takeOverNonMember(*DM, JoiningNonMemberID, JoiningNonMember);
         });
     } catch (const DatabaseError& error) {
         // What was typed stays, so that it can be corrected and saved again.
         dialogs().inform(KivaroError + error.message());
-        return;
+        return false;
     }
     returnToIdle();
+    return true;
 }
 
 qint64 TfrmMainForm::SetMemberDelete()
@@ -738,6 +977,8 @@ qint64 TfrmMainForm::SetMemberDelete()
 
 void TfrmMainForm::BtnDeleteClick()
 {
+    if (refusedForNoRegister())
+        return;
     if (CurrentMemberID == 0) {
         dialogs().inform(
             QStringLiteral("Warning: You must select a MEMBER prior to deleting them!"));
@@ -777,6 +1018,8 @@ void TfrmMainForm::BtnDeleteClick()
 
 void TfrmMainForm::BtnAllNamesClick()
 {
+    if (refusedForNoRegister())
+        return;
     // Both updates in one transaction, so a failure never leaves the "****" rows marked.
     try {
         DM->inTransaction([] {
@@ -800,7 +1043,15 @@ void TfrmMainForm::BtnAllNamesClick()
 
 void TfrmMainForm::BtnCancelNamesClick()
 {
+    if (refusedForNoRegister())
+        return;
     try {
+        // A hand-kept selection is not wiped by one slip.
+        const int marked = Membership::markedMemberCount(*DM);
+        if (marked > 0 &&
+            !dialogs().confirm(
+                QStringLiteral("This clears the card marks of %1 members. Go on?").arg(marked)))
+            return;
         DM->inTransaction([] {
             Statement& query = DM->FDActionQuery;
             query.setSql(MarkAll);
@@ -813,6 +1064,41 @@ void TfrmMainForm::BtnCancelNamesClick()
         dialogs().inform(QStringLiteral("KIVARO Error: ") + error.message());
     }
     PrepareListBox(NameOrder);
+}
+
+// The selected line's member is the one on view: Space sets the mark she lacks or clears hers.
+void TfrmMainForm::toggleCardMark()
+{
+    if (markCardAction->isVisible())
+        setCardMark(true);
+    else if (clearCardAction->isVisible())
+        setCardMark(false);
+}
+
+void TfrmMainForm::setCardMark(bool marked)
+{
+    if (CurrentMemberID <= 0 || LoadedMember.isEmpty() ||
+        selectedLineId(*ui->LBMembers) != CurrentMemberID)
+        return;
+    try {
+        const QVariantMap now = Membership::setCardMark(*DM, CurrentMemberID, marked, LoadedMember);
+        // Only the mark changed: what was typed stays, and a later Save is not refused for it.
+        LoadedMember.insert(QStringLiteral("Cards"), now.value(QStringLiteral("Cards")));
+    } catch (const DatabaseError& error) {
+        dialogs().inform(KivaroError + error.message());
+        return;
+    }
+    refillKeepingPlace();
+}
+
+// The context menu offers what the member on view, chosen in the list, can have done.
+void TfrmMainForm::showCardMarkActions()
+{
+    const bool onView = CurrentMemberID > 0 && !LoadedMember.isEmpty() &&
+                        selectedLineId(*ui->LBMembers) == CurrentMemberID;
+    const bool marked = onView && LoadedMember.value(QStringLiteral("Cards")).toInt() != 0;
+    markCardAction->setVisible(onView && !marked);
+    clearCardAction->setVisible(onView && marked);
 }
 
 // The shown member's card mark was changed here, not by someone else: a later Save of the member
@@ -828,6 +1114,8 @@ void TfrmMainForm::keepOwnCardMarks()
 
 void TfrmMainForm::Btn11990Click()
 {
+    if (refusedForNoRegister())
+        return;
     Statement& query = DM->FDActionQuery;
     query.setSql(CountZip);
     query.bindText(QStringLiteral("Param1"), QStringLiteral("11"));
@@ -839,32 +1127,20 @@ void TfrmMainForm::Btn11990Click()
 
 void TfrmMainForm::BtnNonMembersClick()
 {
+    if (refusedForNoRegister())
+        return;
     TfrmNonMembers window(this);
     frmNonMembers = &window;
     const auto release = qScopeGuard([] { frmNonMembers = nullptr; });
     window.exec();
-    if (window.joinedMemberID() > 0)
-        showMember(window.joinedMemberID());
-}
-
-// Lists every member again and loads the one given, as a click on its line would.
-void TfrmMainForm::showMember(int IDNumber)
-{
-    ui->sEdtFind->clear();
-    if (!ClearFields())
-        return;
-    for (int row = 0; row < ui->LBMembers->count(); ++row) {
-        QListWidgetItem* line = ui->LBMembers->item(row);
-        if (listLineId(line->text()) == IDNumber) {
-            ui->LBMembers->setCurrentItem(line);
-            ui->LBMembers->scrollToItem(line);
-            return;
-        }
-    }
+    if (const std::optional<QVariantMap> joining = window.joining())
+        completeJoiningNonMember(*joining);
 }
 
 void TfrmMainForm::ViewDeleteButtonClick()
 {
+    if (refusedForNoRegister())
+        return;
     // A fresh window, so that its list holds every member removed up to now.
     TfrmDeletions window(this);
     window.exec();
@@ -874,11 +1150,15 @@ void TfrmMainForm::ViewDeleteButtonClick()
 
 void TfrmMainForm::BtnPrintClick()
 {
+    if (refusedForNoRegister())
+        return;
     showPrintReportsWindow(this);
 }
 
 void TfrmMainForm::BtnDuplicatesClick()
 {
+    if (refusedForNoRegister())
+        return;
     showDuplicateCertificates();
 }
 
@@ -900,8 +1180,34 @@ QString TfrmMainForm::documentsDialogFolder(const QString& documentsSetting)
     return documentsSetting.left(keep ? last + 1 : last);
 }
 
+QString TfrmMainForm::freeDocumentName(const QString& fileName,
+                                       const std::function<bool(const QString& name)>& taken)
+{
+    if (!taken(fileName))
+        return fileName;
+    // The extension begins at the last dot, unless that dot begins a hidden file's name.
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    const qsizetype extensionStart = dot > 0 ? dot : fileName.size();
+    QString stem = fileName.left(extensionStart);
+    const QString extension = fileName.mid(extensionStart);
+    // Up to nine digits, so that counting on never overflows.
+    static const QRegularExpression counted(QStringLiteral("^(.+) \\((\\d{1,9})\\)$"));
+    int number = 1;
+    if (const QRegularExpressionMatch match = counted.match(stem); match.hasMatch()) {
+        stem = match.captured(1);
+        number = match.captured(2).toInt();
+    }
+    QString candidate;
+    do
+        candidate = QStringLiteral("%1 (%2)%3").arg(stem, QString::number(++number), extension);
+    while (taken(candidate));
+    return candidate;
+}
+
 void TfrmMainForm::BtnAddDocumentClick()
 {
+    if (refusedForNoRegister())
+        return;
     if (CurrentMemberID <= 0) {
         dialogs().inform(
             QStringLiteral("Kivaro: Save the member before attaching documents to it."));
@@ -919,12 +1225,18 @@ void TfrmMainForm::BtnAddDocumentClick()
         return;
     }
     // Only the file's own name is taken over: the copy always lands in the documents folder.
-    const QString target = QDir::toNativeSeparators(
-        QDir(Permissions.Documents).filePath(QFileInfo(chosen).fileName()));
-    if (QFileInfo::exists(target) || QFileInfo(target).isSymLink()) {
-        dialogs().inform(QStringLiteral("Kivaro: File already exists!"));
+    const QDir folder(Permissions.Documents);
+    const QString ownName = QFileInfo(chosen).fileName();
+    const QString name = freeDocumentName(ownName, [&folder](const QString& candidate) {
+        const QFileInfo file(folder.filePath(candidate));
+        return file.exists() || file.isSymLink();
+    });
+    if (name != ownName &&
+        !dialogs().informOkCancel(QStringLiteral("Kivaro: A document named %1 is already in the "
+                                                 "documents folder. Attach this one as %2?")
+                                      .arg(ownName, name)))
         return;
-    }
+    const QString target = QDir::toNativeSeparators(folder.filePath(name));
     // The copy carries a hidden temporary name until its row is committed, so that a crash in
     // between never leaves a file that blocks the name; it is removed when the row is refused.
     QTemporaryFile copy(PrivateFiles::temporaryTemplateFor(target));
@@ -1010,6 +1322,8 @@ int TfrmMainForm::currentDocumentRow() const
 
 void TfrmMainForm::BtnRemoveDocumentClick()
 {
+    if (refusedForNoRegister())
+        return;
     if (CurrentMemberID <= 0 || documentsModel->rowCount() == 0)
         return;
     const int row = currentDocumentRow();
@@ -1037,6 +1351,8 @@ void TfrmMainForm::BtnRemoveDocumentClick()
 
 void TfrmMainForm::BtnHistoryClick()
 {
+    if (refusedForNoRegister())
+        return;
     if (CurrentMemberID <= 0)
         return;
     showMemberHistory(this, CurrentMemberID,
@@ -1047,6 +1363,8 @@ void TfrmMainForm::BtnHistoryClick()
 
 void TfrmMainForm::BtnDuesClick()
 {
+    if (refusedForNoRegister())
+        return;
     if (CurrentMemberID <= 0)
         return;
     TfrmDues window(CurrentMemberID,
@@ -1059,6 +1377,8 @@ void TfrmMainForm::BtnDuesClick()
 
 void TfrmMainForm::BtnCollectDuesClick()
 {
+    if (refusedForNoRegister())
+        return;
     TfrmCollectDues window(this);
     window.exec();
 }
@@ -1089,6 +1409,7 @@ void TfrmMainForm::OnDblClick()
     if (documentsModel->rowCount() == 0)
         return;
     const QString path = documentsModel->value(currentDocumentRow(), 2).toString();
-    if (QFileInfo::exists(path) && mayOpen(QFileInfo(path)))
-        dialogs().openWithDesktop(path);
+    if (QFileInfo::exists(path) && mayOpen(QFileInfo(path)) && !dialogs().openWithDesktop(path))
+        dialogs().inform(QStringLiteral("Kivaro: No program on this computer opens %1.")
+                             .arg(QDir::toNativeSeparators(path)));
 }

@@ -3,6 +3,7 @@
 #include <QMainWindow>
 #include <QVariantMap>
 
+#include <functional>
 #include <initializer_list>
 #include <optional>
 #include <utility>
@@ -10,6 +11,10 @@
 class DateBox;
 class ListFind;
 class QFileInfo;
+enum class Leaving;
+class QAction;
+class QCloseEvent;
+class QKeyEvent;
 class QLabel;
 class QTemporaryFile;
 class QTimer;
@@ -44,6 +49,11 @@ public:
     bool InsertDocuments(const QString& FileName);
     // Where the file dialog starts: the folder that holds the documents folder setting.
     static QString documentsDialogFolder(const QString& documentsSetting);
+    // The name a document is attached under: its own when no file in the folder has it, otherwise
+    // the next free one, "Scan (2).pdf", "Scan (3).pdf" and so on; a name that ends in " (N)"
+    // already goes on counting from N.
+    static QString freeDocumentName(const QString& fileName,
+                                    const std::function<bool(const QString& name)>& taken);
     // Writes the archive row of the shown member from the boxes; part of the removal's transaction.
     // Returns the archive row's identifier, 0 when no member is shown.
     qint64 SetMemberDelete();
@@ -56,6 +66,14 @@ public:
     // The ORDER BY clause of each "Index By" item.
     static QString orderClause(int item);
 
+protected:
+    // Closing asks first about what was typed and not saved; Cancel keeps the window open. A
+    // window that will close then offers a backup when one is due.
+    void closeEvent(QCloseEvent* event) override;
+    // Esc works as the Cancel button while it is enabled.
+    void keyPressEvent(QKeyEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
 private:
     void OnCreate();
     void fillMemberList(const QString& order);
@@ -65,6 +83,7 @@ private:
     // Reads the shown member's documents, throwing when they cannot be read.
     void readDocuments();
     void showDocuments();
+    // What the member and beneficiary boxes hold, to tell whether anything was typed since.
     QStringList memberBoxTexts() const;
     void OnRGClick(int item);
     void OnMembersClick();
@@ -72,13 +91,22 @@ private:
     void BtnCloseClick();
     void BtnAddClick();
     void BtnSaveClick();
+    bool saveMember();
+    bool hasTypedChanges() const;
+    Leaving settleTypedChanges();
+    bool textsFitTheirColumns();
+    void refillKeepingPlace();
+    void toggleCardMark();
+    void setCardMark(bool marked);
+    void showCardMarkActions();
+    void completeJoiningNonMember(const QVariantMap& row);
+    void dropJoiningNonMember();
     void BtnCancelClick();
     void BtnDeleteClick();
     void BtnAllNamesClick();
     void BtnCancelNamesClick();
     void Btn11990Click();
     void BtnNonMembersClick();
-    void showMember(int IDNumber);
     void ViewDeleteButtonClick();
     void BtnPrintClick();
     void BtnDuplicatesClick();
@@ -105,14 +133,21 @@ private:
     void setPictures();
     void setPanelsEnabled(bool enabled);
     void showNoRegister();
+    bool refusedForNoRegister() const;
 
     Ui::TfrmMainForm* ui;
+    // No register opened at start-up: the buttons say how to make one.
+    bool withoutRegister = false;
     int CurrentMemberID = 0;
     // The shown member's row as it was loaded: a Save or Delete checks that nobody changed it
     // since.
     QVariantMap LoadedMember;
-    // The boxes as the shown member filled them: anything else was typed.
+    // The boxes as the shown member filled them (or as Add left them): anything else was typed.
     QStringList LoadedBoxTexts;
+    // The non-member being completed as a new member, 0 when none; her row as it was handed
+    // over, which her removal with the member's Save checks.
+    int JoiningNonMemberID = 0;
+    QVariantMap JoiningNonMember;
     // The order the list was last filled in, which a fill with other users' changes keeps.
     QString ListOrder;
     RegisterWatch* watch = nullptr;
@@ -123,6 +158,8 @@ private:
     QLabel* clockPanel;
     StatementModel* documentsModel;
     ListFind* finder = nullptr;
+    QAction* markCardAction;
+    QAction* clearCardAction;
 };
 
 extern TfrmMainForm* frmMainForm;

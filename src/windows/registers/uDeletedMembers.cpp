@@ -8,11 +8,15 @@
 #include "Printouts.h"
 #include "RegisterList.h"
 #include "RegisterWatch.h"
+#include "ScreenFit.h"
 #include "uDataModule.h"
 #include "uHistory.h"
 
 #include "ui_uDeletedMembers.h"
+#include <QDateTime>
+#include <QHash>
 #include <QLineEdit>
+#include <QListWidget>
 
 TfrmDeletions* frmDeletions = nullptr;
 
@@ -25,6 +29,7 @@ const QString KivaroError = QStringLiteral("Kivaro Error: ");
 TfrmDeletions::TfrmDeletions(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmDeletions)
 {
     ui->setupUi(this);
+    fitToScreen(*this);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     for (const auto& [button, picture] : {std::pair{ui->BtnPrint, 3}, std::pair{ui->BtnClose, 4}}) {
@@ -66,10 +71,35 @@ void TfrmDeletions::showEvent(QShowEvent* event)
     connect(watch, &RegisterWatch::changed, this, guarded(this, &TfrmDeletions::followOthers));
 }
 
+// A row whose member came back stays listed, marked after the names with the day from the
+// history, so that the identifier still leads the line and the names read as before. The list is
+// narrow, so the row on view also says it in full below its boxes.
 void TfrmDeletions::fillList()
 {
+    const QHash<int, QDateTime> broughtBack = Membership::broughtBackRows(*DM);
     registers::fillList(*ui->LBMembers, DM->FDDeletedMembers, ListSql,
                         {"id", "Lastname", "Firstname"});
+    BroughtBack = broughtBack;
+    for (int row = 0; row < ui->LBMembers->count(); ++row) {
+        QListWidgetItem* line = ui->LBMembers->item(row);
+        const QString day = broughtBackDay(listLineId(line->text()));
+        if (!day.isEmpty())
+            line->setText(line->text() + QStringLiteral(" - brought back ") + day);
+    }
+    showBroughtBack();
+}
+
+// The day the row's member was brought back as the list last read it; empty when never.
+QString TfrmDeletions::broughtBackDay(int deletionId) const
+{
+    return BroughtBack.value(deletionId).toString(QStringLiteral("MM/dd/yyyy"));
+}
+
+void TfrmDeletions::showBroughtBack()
+{
+    const QString day = broughtBackDay(CurrentDeletionID);
+    ui->sLabelBroughtBack->setText(day.isEmpty() ? QString()
+                                                 : QStringLiteral("Brought back ") + day);
 }
 
 void TfrmDeletions::PrepareListBox()
@@ -86,7 +116,10 @@ void TfrmDeletions::PrepareListBox()
 // in the middle of something, so the change waits too.
 void TfrmDeletions::followOthers(const QStringList& tables)
 {
-    if (!RegisterWatch::touches(tables, QStringLiteral("Deletions")) || !isVisible())
+    // Another user's restore writes the member and the history, not the archive.
+    if ((!RegisterWatch::touches(tables, QStringLiteral("Deletions")) &&
+         !RegisterWatch::touches(tables, QStringLiteral("KivMaster"))) ||
+        !isVisible())
         return;
     registers::followOthers(*this, *ui->LBMembers, *watch, tables, following, [&] { fillList(); });
 }
@@ -100,6 +133,7 @@ void TfrmDeletions::onNonMemberClick()
         return;
     CurrentDeletionID = *id;
     GetRecord(CurrentDeletionID);
+    showBroughtBack();
     ui->sedtLastName->setFocus();
 }
 
@@ -137,8 +171,26 @@ void TfrmDeletions::clearBoxes()
                            ui->sedtState, ui->sedtZipCode, ui->sEdtCompany})
         box->clear();
     CurrentDeletionID = 0;
+    showBroughtBack();
 }
 
+namespace {
+QString bringBackQuestion(const Membership::Restoration& restoration)
+{
+    if (restoration.memberId != 0)
+        return QStringLiteral("Bring back %1 as member %2?")
+            .arg(restoration.name)
+            .arg(restoration.memberId);
+    return QStringLiteral(
+               "This member was deleted before Kivaro kept a history of changes: only the ten "
+               "columns the archive holds (names, address, town, state, zip code, company and "
+               "the joining dates) can come back; everything else, the beneficiary too, stays "
+               "empty. Bring back %1 under a new member number?")
+        .arg(restoration.name);
+}
+} // namespace
+
+// The archive row stays; the list marks it as brought back.
 void TfrmDeletions::BtnRestoreClick()
 {
     if (CurrentDeletionID == 0) {
@@ -146,14 +198,10 @@ void TfrmDeletions::BtnRestoreClick()
             QStringLiteral("Warning: You must select a DELETED MEMBER prior to restoring them!"));
         return;
     }
-    if (!Membership::removalIsInHistory(*DM, CurrentDeletionID) &&
-        !dialogs().confirm(QStringLiteral(
-            "This member was deleted before Kivaro kept a history of changes: only the ten "
-            "columns the archive holds (names, address, town, state, zip code, company and the "
-            "joining dates) can come back; everything else, the beneficiary too, stays empty. "
-            "Restore the member?")))
-        return;
     try {
+        if (!dialogs().confirm(
+                bringBackQuestion(Membership::restorationOf(*DM, CurrentDeletionID))))
+            return;
         Membership::restoreMember(*DM, CurrentDeletionID);
     } catch (const DatabaseError& error) {
         dialogs().inform(KivaroError + error.message());

@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QDateTime>
 #include <QDialog>
+#include <QHash>
 
 class RegisterWatch;
 
@@ -9,7 +11,8 @@ class TfrmDeletions;
 }
 
 // The archive of deleted members: list, show, print, see an archived member's history and bring
-// the member back. Its boxes accept typing only because nothing is ever read back from them.
+// the member back; the archive row stays, marked as brought back. Its boxes accept typing only
+// because nothing is ever read back from them.
 class TfrmDeletions : public QDialog
 {
     Q_OBJECT
@@ -32,6 +35,8 @@ protected:
 private:
     void onCreate();
     void fillList();
+    QString broughtBackDay(int deletionId) const;
+    void showBroughtBack();
     void followOthers(const QStringList& tables);
     void onNonMemberClick();
     void BtnPrintClick();
@@ -42,6 +47,8 @@ private:
 
     Ui::TfrmDeletions* ui;
     int CurrentDeletionID = 0;
+    // The archive rows whose member was brought back, with when, as the list shows them.
+    QHash<int, QDateTime> BroughtBack;
     bool RestoredAny = false;
     RegisterWatch* watch = nullptr;
     // While the list follows other users, its selection is put back, not chosen.

@@ -1,19 +1,21 @@
 #include "uNonMembers.h"
 
-#include "Clock.h"
 #include "DatabaseError.h"
 #include "Dialogs.h"
 #include "History.h"
 #include "ListFind.h"
 #include "ListLine.h"
 #include "Look.h"
-#include "Membership.h"
 #include "Printouts.h"
 #include "RecordState.h"
 #include "RegisterList.h"
 #include "RegisterWatch.h"
+#include "ScreenFit.h"
 #include "uDataModule.h"
 #include "ui_uNonMembers.h"
+
+#include <QKeySequence>
+#include <QScopedValueRollback>
 
 TfrmNonMembers* frmNonMembers = nullptr;
 
@@ -36,6 +38,7 @@ const QString Key = QStringLiteral("ID");
 TfrmNonMembers::TfrmNonMembers(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmNonMembers)
 {
     ui->setupUi(this);
+    fitToScreen(*this);
     finder = new ListFind(*ui->sEdtFind, *ui->LBMembers);
     setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowCloseButtonHint);
@@ -44,6 +47,8 @@ TfrmNonMembers::TfrmNonMembers(QWidget* parent) : QDialog(parent), ui(new Ui::Tf
     // and that must not load a row.
     connect(ui->LBMembers, &QListWidget::itemSelectionChanged, this,
             guarded(this, &TfrmNonMembers::onNonMemberClick));
+    ui->BtnAdd->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_N));
+    ui->BtnSave->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_S));
     connect(ui->BtnAdd, &QPushButton::clicked, this, guarded(this, &TfrmNonMembers::BtnAddClick));
     connect(ui->BtnSave, &QPushButton::clicked, this, guarded(this, &TfrmNonMembers::BtnSaveClick));
     connect(ui->BtnDelete, &QPushButton::clicked, this,
@@ -78,6 +83,7 @@ void TfrmNonMembers::setPictures()
 void TfrmNonMembers::oncreate()
 {
     PrepareListBox();
+    LoadedBoxTexts = boxTexts();
     if (!DM || !DM->isOpen())
         return;
     watch = new RegisterWatch(DM->FDConnection, this);
@@ -145,10 +151,44 @@ void TfrmNonMembers::onNonMemberClick()
     const std::optional<int> id = selectedLineId(*ui->LBMembers);
     if (!id)
         return;
+    switch (settleTypedChanges()) {
+    case Leaving::Stay:
+        pointListAtRowOnView();
+        return;
+    case Leaving::Saved:
+        // The save filled the list again: choosing the line once more loads it.
+        selectLineOf(*ui->LBMembers, *id);
+        return;
+    case Leaving::GoOn:
+        break;
+    }
     CurrentNonMemberID = *id;
     GetRecord(CurrentNonMemberID);
     SetButtons(true);
     ui->sedtLastName->setFocus();
+}
+
+// The row that could not be left stays chosen in the list, with what was typed for it.
+void TfrmNonMembers::pointListAtRowOnView()
+{
+    const QScopedValueRollback quiet(following, true);
+    if (CurrentNonMemberID == 0) {
+        ui->LBMembers->clearSelection();
+        return;
+    }
+    selectLineOf(*ui->LBMembers, CurrentNonMemberID);
+}
+
+// Only what a Save could write counts: with Save disabled the boxes hold nothing to keep.
+bool TfrmNonMembers::hasTypedChanges() const
+{
+    return ui->BtnSave->isEnabled() && boxTexts() != LoadedBoxTexts;
+}
+
+Leaving TfrmNonMembers::settleTypedChanges()
+{
+    return ::settleTypedChanges(hasTypedChanges(), ui->sedtFirstName->text(),
+                                ui->sedtLastName->text(), [this] { return saveShown(); });
 }
 
 void TfrmNonMembers::GetRecord(int IDNumber)
@@ -187,6 +227,7 @@ void TfrmNonMembers::clearBoxes()
         box->clear();
     CurrentNonMemberID = 0;
     LoadedNonMember.clear();
+    LoadedBoxTexts = boxTexts();
 }
 
 bool TfrmNonMembers::ClearFields()
@@ -209,10 +250,11 @@ void TfrmNonMembers::returnToIdle()
 
 void TfrmNonMembers::BtnAddClick()
 {
-    if (!ClearFields())
+    if (settleTypedChanges() == Leaving::Stay || !ClearFields())
         return;
     CurrentNonMemberID = 0;
     SetButtons(true);
+    ui->sedtLastName->setFocus();
 }
 
 void TfrmNonMembers::bindBoxes(Statement& statement) const
@@ -226,6 +268,12 @@ void TfrmNonMembers::bindBoxes(Statement& statement) const
 }
 
 void TfrmNonMembers::BtnSaveClick()
+{
+    saveShown();
+}
+
+// Writes the boxes; a refused write is shown and keeps what was typed. True when it went through.
+bool TfrmNonMembers::saveShown()
 {
     try {
         DM->inTransaction([this] {
@@ -244,9 +292,10 @@ void TfrmNonMembers::BtnSaveClick()
     } catch (const DatabaseError& error) {
         // What was typed stays, so that it can be corrected and saved again.
         dialogs().inform(SystemError + error.message());
-        return;
+        return false;
     }
     returnToIdle();
+    return true;
 }
 
 void TfrmNonMembers::BtnDeleteClick()
@@ -291,6 +340,14 @@ void TfrmNonMembers::BtnCloseClick()
     close();
 }
 
+void TfrmNonMembers::reject()
+{
+    if (settleTypedChanges() != Leaving::Stay)
+        QDialog::reject();
+}
+
+// Nothing is written here: the main window takes the row over, and only the new member's Save
+// moves it. Typed changes are settled first, so that the row handed over is the stored one.
 void TfrmNonMembers::BtnMakeMemberClick()
 {
     if (CurrentNonMemberID == 0) {
@@ -298,15 +355,16 @@ void TfrmNonMembers::BtnMakeMemberClick()
             QStringLiteral("Warning: You must select a NONMEMBER before making them a MEMBER!"));
         return;
     }
-    if (!dialogs().confirm(QStringLiteral("Do you want to make the current NONMEMBER a MEMBER ? "
-                                          "Their saved name and address move to the members.")))
+    const int chosen = CurrentNonMemberID;
+    if (settleTypedChanges() == Leaving::Stay)
         return;
-    try {
-        JoinedMemberID = Membership::joinAsMember(*DM, CurrentNonMemberID, Clock::now().date());
-    } catch (const DatabaseError& error) {
-        dialogs().inform(SystemError + error.message());
+    const QVariantMap row = RecordState::read(*DM, Table, Key, chosen);
+    if (row.isEmpty()) {
+        dialogs().inform(SystemError + QStringLiteral("The non-member %1 is no longer in the "
+                                                      "register.")
+                                           .arg(chosen));
         return;
     }
-    // The main window takes over, with the new member loaded for completing.
+    ChosenToJoin = row;
     accept();
 }

@@ -3,6 +3,9 @@
 #include <QDialog>
 #include <QVariantMap>
 
+#include <optional>
+
+enum class Leaving;
 class ListFind;
 class RegisterWatch;
 class Statement;
@@ -31,8 +34,13 @@ public:
     bool ClearFields();
 
     int currentNonMemberID() const { return CurrentNonMemberID; }
-    // The member the shown non-member became, or 0: the main window then shows that member.
-    int joinedMemberID() const { return JoinedMemberID; }
+
+    // The row of the non-member chosen by "Make Member", as stored: the main window completes her
+    // as a new member, and the row leaves this register with that member's Save.
+    std::optional<QVariantMap> joining() const { return ChosenToJoin; }
+
+    // Closing asks first about what was typed and not saved; Cancel keeps the window open.
+    void reject() override;
 
 private:
     void oncreate();
@@ -47,6 +55,10 @@ private:
     void BtnPrintClick();
     void BtnCloseClick();
     void BtnMakeMemberClick();
+    bool saveShown();
+    bool hasTypedChanges() const;
+    Leaving settleTypedChanges();
+    void pointListAtRowOnView();
 
     void bindBoxes(Statement& statement) const;
     void clearBoxes();
@@ -60,7 +72,7 @@ private:
     QVariantMap LoadedNonMember;
     // The boxes as the shown row filled them: anything else was typed.
     QStringList LoadedBoxTexts;
-    int JoinedMemberID = 0;
+    std::optional<QVariantMap> ChosenToJoin;
     RegisterWatch* watch = nullptr;
     // While the list follows other users, its selection is put back, not chosen.
     bool following = false;

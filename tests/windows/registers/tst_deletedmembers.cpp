@@ -1,8 +1,13 @@
 #include "ErrorHandler.h"
+#include "History.h"
+#include "Membership.h"
 #include "PageText.h"
 #include "RecordingPresenter.h"
+#include "RecordState.h"
 #include "RegisterFixture.h"
 #include "uDeletedMembers.h"
+
+#include <QLabel>
 
 using Fixture = RegisterFixture<TfrmDeletions>;
 
@@ -27,9 +32,32 @@ int archive(const TestRegister& reg, const QString& last, const QString& first,
 QList<QVariantMap> everything(const TestRegister& reg)
 {
     QList<QVariantMap> rows;
-    for (const char* table : {"Deletions", "KivMaster", "NonMembers", "Documents"})
+    for (const char* table : {"Deletions", "KivMaster", "NonMembers", "Documents", "History"})
         rows << reg.rows(QStringLiteral("select * from %1").arg(QLatin1String(table)));
     return rows;
+}
+
+// A member removed as the main window removes one: the archive row, then the member's whole row
+// in the history with it. Returns the archive row's identifier.
+int removeWithHistory(Fixture& f, int memberId)
+{
+    f.startDataModule();
+    const QVariantMap row =
+        RecordState::read(*f.dm, QStringLiteral("KivMaster"), QStringLiteral("ID"), memberId);
+    const int deletionId = archive(f.reg, row.value(QStringLiteral("LastName")).toString(),
+                                   row.value(QStringLiteral("Firstname")).toString());
+    f.reg.exec(QStringLiteral("delete from KivMaster where ID = %1").arg(memberId));
+    f.dm->inTransaction([&] {
+        History::recordRemoval(*f.dm, QStringLiteral("KivMaster"), memberId, row, deletionId);
+    });
+    return deletionId;
+}
+
+const QString BroughtBackMark = QStringLiteral(" - brought back 03/07/2025");
+
+QString broughtBackShown(const Fixture& f)
+{
+    return f.template get<QLabel>("sLabelBroughtBack")->text();
 }
 } // namespace
 
@@ -48,6 +76,11 @@ private Q_SLOTS:
     void printShowsArchiveAsItIsNow();
     void printOfEmptyArchiveHasNoRows();
     void missingTableIsShownAndWindowGoesOn();
+    void restoreAsksFirstAndKeepsTheArchiveRow_data();
+    void restoreAsksFirstAndKeepsTheArchiveRow();
+    void secondRestoreIsRefusedSayingWhen();
+    void broughtBackRowsAreMarked();
+    void othersRestoreIsMarked();
 };
 
 void DeletedMembersTest::listsArchiveInNameOrder()
@@ -238,6 +271,123 @@ void DeletedMembersTest::missingTableIsShownAndWindowGoesOn()
     QVERIFY2(messages.first().startsWith(QLatin1String("Kivaro Error: ")),
              qPrintable(messages.first()));
     QCOMPARE(f.list()->count(), 0);
+}
+
+void DeletedMembersTest::restoreAsksFirstAndKeepsTheArchiveRow_data()
+{
+    QTest::addColumn<bool>("answer");
+    QTest::newRow("Yes") << true;
+    QTest::newRow("No") << false;
+}
+
+void DeletedMembersTest::restoreAsksFirstAndKeepsTheArchiveRow()
+{
+    QFETCH(bool, answer);
+    Fixture f;
+    const int quinn = f.reg.addMember(QStringLiteral("Quinn"), QStringLiteral("Patrick"));
+    const int deletionId = removeWithHistory(f, quinn);
+    const QList<QVariantMap> archived = f.reg.rows(QStringLiteral("select * from Deletions"));
+    const QList<QVariantMap> before = everything(f.reg);
+    f.open();
+    f.select(deletionId);
+    f.dialogs->answers = {answer};
+    f.click("BtnRestore");
+    QCOMPARE(f.dialogs->texts(),
+             QStringList{QStringLiteral("Bring back Quinn Patrick as member %1?").arg(quinn)});
+    QCOMPARE(f.reg.rows(QStringLiteral("select * from Deletions")), archived);
+    QCOMPARE(f.window->restoredAny(), answer);
+    if (!answer) {
+        QCOMPARE(everything(f.reg), before);
+        QCOMPARE(f.lines(), QStringList{QStringLiteral("%1 Quinn Patrick").arg(deletionId)});
+        QCOMPARE(f.window->currentDeletionID(), deletionId);
+        return;
+    }
+    QCOMPARE(f.reg.scalar(QStringLiteral("select LastName from KivMaster where ID = %1").arg(quinn))
+                 .toString(),
+             QStringLiteral("Quinn"));
+    QCOMPARE(f.lines(),
+             QStringList{QStringLiteral("%1 Quinn Patrick").arg(deletionId) + BroughtBackMark});
+    QCOMPARE(f.boxes(), QStringList(7, QString()));
+    QCOMPARE(broughtBackShown(f), QString());
+    f.select(deletionId);
+    QCOMPARE(broughtBackShown(f), QStringLiteral("Brought back 03/07/2025"));
+}
+
+void DeletedMembersTest::secondRestoreIsRefusedSayingWhen()
+{
+    Fixture f;
+    const int quinn = f.reg.addMember(QStringLiteral("Quinn"), QStringLiteral("Patrick"));
+    const int deletionId = removeWithHistory(f, quinn);
+    f.open();
+    f.select(deletionId);
+    f.dialogs->answers = {true};
+    f.click("BtnRestore");
+    const QList<QVariantMap> restored = everything(f.reg);
+    f.dialogs->clear();
+    f.select(deletionId);
+    f.dialogs->answers = {true};
+    f.click("BtnRestore");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("inform")),
+             QStringList{QStringLiteral("Kivaro Error: Quinn Patrick was brought back on "
+                                        "03/07/2025; nothing was changed")});
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("confirm")), QStringList());
+    QCOMPARE(everything(f.reg), restored);
+    QCOMPARE(f.window->currentDeletionID(), deletionId);
+}
+
+// The mark follows the names on the line; the identifier still leads it, and the printout of the
+// archive is the same as before.
+void DeletedMembersTest::broughtBackRowsAreMarked()
+{
+    Fixture f;
+    RecordingPresenter* printed = RecordingPresenter::install();
+    const int quinn = f.reg.addMember(QStringLiteral("Quinn"), QStringLiteral("Patrick"));
+    const int deletionId = removeWithHistory(f, quinn);
+    const int adams = archive(f.reg, QStringLiteral("Adams"), QStringLiteral("Zed"));
+    Membership::restoreMember(*f.dm, deletionId);
+    f.open();
+    QCOMPARE(f.lines(),
+             QStringList({QStringLiteral("%1 Adams Zed").arg(adams),
+                          QStringLiteral("%1 Quinn Patrick").arg(deletionId) + BroughtBackMark}));
+    f.select(deletionId);
+    QCOMPARE(f.window->currentDeletionID(), deletionId);
+    QCOMPARE(f.boxes().mid(0, 2), QStringList({"Quinn", "Patrick"}));
+    QCOMPARE(broughtBackShown(f), QStringLiteral("Brought back 03/07/2025"));
+    f.select(adams);
+    QCOMPARE(broughtBackShown(f), QString());
+    // The mark stays off every other control.
+    const QRect place = f.get("sLabelBroughtBack")->geometry();
+    for (QWidget* other : f.window->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
+        if (other->objectName() != QLatin1String("sLabelBroughtBack"))
+            QVERIFY2(!other->geometry().intersects(place), qPrintable(other->objectName()));
+
+    f.click("BtnPrint");
+    QCOMPARE(printed->presented.size(), size_t(1));
+    const report::PreparedReport& report = printed->presented.front();
+    QCOMPARE(pagetext::textsOf(report, QStringLiteral("identifier")),
+             QStringList({QString::number(adams), QString::number(deletionId)}));
+    QCOMPARE(pagetext::textsOf(report, QStringLiteral("last name")),
+             QStringList({QStringLiteral("Adams"), QStringLiteral("Quinn")}));
+    QVERIFY(f.dialogs->shown.isEmpty());
+}
+
+// Another copy of the program brings a member back: the archive is not written, the mark shows.
+void DeletedMembersTest::othersRestoreIsMarked()
+{
+    Fixture f;
+    const int quinn = f.reg.addMember(QStringLiteral("Quinn"), QStringLiteral("Patrick"));
+    const int deletionId = removeWithHistory(f, quinn);
+    f.open();
+    f.select(deletionId);
+    TDM other;
+    other.OnCreate(f.reg.settingsReader());
+    Membership::restoreMember(other, deletionId);
+    QTRY_COMPARE_WITH_TIMEOUT(
+        f.lines(),
+        QStringList{QStringLiteral("%1 Quinn Patrick").arg(deletionId) + BroughtBackMark}, 20000);
+    QCOMPARE(f.window->currentDeletionID(), deletionId);
+    QCOMPARE(selectedLineId(*f.list()), std::optional<int>(deletionId));
+    QCOMPARE(broughtBackShown(f), QStringLiteral("Brought back 03/07/2025"));
 }
 
 int main(int argc, char** argv)

@@ -69,7 +69,10 @@ class NonMembersTest : public QObject
 private Q_SLOTS:
     void opensWithListAndEmptyBoxes();
     void selectingShowsRow();
-    void selectingAnotherRowDropsEdits();
+    void leavingTypedChangesAsks_data();
+    void leavingTypedChangesAsks();
+    void addAfterTypingAtStartAsks();
+    void keysAddSaveAndStartInLastName();
     void addAndSaveInsertsAsTyped();
     void saveRightAfterOpeningInsertsWhatBoxesHold();
     void changeAndSaveUpdatesRow();
@@ -82,8 +85,8 @@ private Q_SLOTS:
     void refusedDeleteKeepsRow();
     void missingTableIsShownAndWindowGoesOn();
     void printAfterAddingShowsNewRow();
-    void makeMemberAsksAndRefusesCleanly_data();
-    void makeMemberAsksAndRefusesCleanly();
+    void makeMemberHandsTheStoredRowOver_data();
+    void makeMemberHandsTheStoredRowOver();
     void writesRecordTheirHistory();
     void writeOfRowChangedElsewhereIsRefused_data();
     void writeOfRowChangedElsewhereIsRefused();
@@ -124,18 +127,80 @@ void NonMembersTest::selectingShowsRow()
     QTRY_COMPARE(QApplication::focusWidget(), f.edit("sedtLastName"));
 }
 
-void NonMembersTest::selectingAnotherRowDropsEdits()
+void NonMembersTest::leavingTypedChangesAsks_data()
 {
+    QTest::addColumn<QString>("way");
+    QTest::addColumn<Dialogs::Answer>("answer");
+    for (const char* way : {"another row", "Close", "Esc"}) {
+        QTest::addRow("%s, Yes", way) << way << Dialogs::Answer::Yes;
+        QTest::addRow("%s, No", way) << way << Dialogs::Answer::No;
+        QTest::addRow("%s, Cancel", way) << way << Dialogs::Answer::Cancel;
+    }
+}
+
+// Typed changes are never left behind unasked: Yes saves them, No lets them go, Cancel stays on
+// the row with what was typed.
+void NonMembersTest::leavingTypedChangesAsks()
+{
+    QFETCH(QString, way);
+    QFETCH(Dialogs::Answer, answer);
     Fixture f;
     const int walter = addNonMember(f.reg, Walter);
     const int mary = addNonMember(f.reg, Mary);
     f.open();
     f.select(mary);
-    f.edit("sEdtTown")->setText(QStringLiteral("Elsewhere"));
-    f.select(walter);
-    QCOMPARE(f.boxes(), Walter);
-    QCOMPARE(f.window->currentNonMemberID(), walter);
-    QCOMPARE(stored(f.reg, mary), Mary);
+    f.type({"Brown", "Mary", "2 Elm St", "Elsewhere"});
+    f.dialogs->threeWayAnswers = {answer};
+    if (way == QLatin1String("another row"))
+        f.select(walter);
+    else if (way == QLatin1String("Close"))
+        f.click("BtnClose");
+    else
+        QTest::keyClick(f.edit("sEdtTown"), Qt::Key_Escape);
+    QCOMPARE(f.dialogs->texts(), QStringList({QStringLiteral("Save the changes to Mary Brown?")}));
+    QStringList typed = Mary;
+    typed[3] = QStringLiteral("Elsewhere");
+    QCOMPARE(stored(f.reg, mary), answer == Dialogs::Answer::Yes ? typed : Mary);
+    const bool stays = answer == Dialogs::Answer::Cancel;
+    if (way != QLatin1String("another row")) {
+        QCOMPARE(f.window->isVisible(), stays);
+        return;
+    }
+    QCOMPARE(f.window->currentNonMemberID(), stays ? mary : walter);
+    QCOMPARE(f.boxes(), stays ? typed : Walter);
+    QCOMPARE(selectedLineId(*f.list()), std::optional<int>(stays ? mary : walter));
+}
+
+// The boxes are open for a new row at start: what was typed there is asked about too.
+void NonMembersTest::addAfterTypingAtStartAsks()
+{
+    Fixture f;
+    f.open();
+    f.type({"Brown", "Mary"});
+    f.dialogs->threeWayAnswers = {Dialogs::Answer::Cancel, Dialogs::Answer::Yes};
+    f.click("BtnAdd");
+    QCOMPARE(f.boxes().mid(0, 2), QStringList({"Brown", "Mary"}));
+    QCOMPARE(count(f.reg), 0);
+    f.click("BtnAdd");
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("yesNoCancel")).size(), 2);
+    QCOMPARE(count(f.reg), 1);
+    QCOMPARE(f.boxes(), QStringList(7, QString()));
+}
+
+void NonMembersTest::keysAddSaveAndStartInLastName()
+{
+    Fixture f;
+    const int mary = addNonMember(f.reg, Mary);
+    f.open();
+    f.select(mary);
+    f.type({"Browne"});
+    // A button's shortcut presses it visibly: the click follows a moment later.
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::ControlModifier);
+    QTRY_COMPARE(stored(f.reg, mary).first(), QStringLiteral("Browne"));
+    QTRY_COMPARE(recordButtons(f), Idle);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_N, Qt::ControlModifier);
+    QTRY_COMPARE(recordButtons(f), Record);
+    QTRY_COMPARE(QApplication::focusWidget(), f.edit("sedtLastName"));
     QVERIFY(f.dialogs->shown.isEmpty());
 }
 
@@ -145,6 +210,7 @@ void NonMembersTest::addAndSaveInsertsAsTyped()
     const int mary = addNonMember(f.reg, Mary);
     f.open();
     f.type({"Typed before Add"});
+    f.dialogs->threeWayAnswers = {Dialogs::Answer::No};
     f.click("BtnAdd");
     QCOMPARE(f.boxes(), QStringList(7, QString()));
     QCOMPARE(f.window->currentNonMemberID(), 0);
@@ -153,7 +219,8 @@ void NonMembersTest::addAndSaveInsertsAsTyped()
     const QStringList typed = {" Carter ", "Ann", "", "Dunvey", "", "1199", "x"};
     f.type(typed);
     f.click("BtnSave");
-    QVERIFY(f.dialogs->shown.isEmpty());
+    QCOMPARE(f.dialogs->texts(),
+             QStringList({QStringLiteral("Save the changes to Typed before Add?")}));
     const int added = f.reg.scalar(QStringLiteral("select max(ID) from NonMembers")).toInt();
     QCOMPARE(stored(f.reg, added), typed);
     QCOMPARE(stored(f.reg, mary), Mary);
@@ -410,43 +477,50 @@ void NonMembersTest::printAfterAddingShowsNewRow()
     QVERIFY(f.dialogs->shown.isEmpty());
 }
 
-void NonMembersTest::makeMemberAsksAndRefusesCleanly_data()
+void NonMembersTest::makeMemberHandsTheStoredRowOver_data()
 {
-    QTest::addColumn<QString>("zip");
-    QTest::addColumn<bool>("answer");
-    QTest::addColumn<QString>("message");
-    QTest::newRow("Cancel") << "11990" << false << "";
-    // The members' ZIP column is narrower than the non-members'.
-    QTest::newRow("refused") << "11990-1234-55" << true << "SYSTEM Error: ";
+    QTest::addColumn<QString>("town");
+    QTest::addColumn<QList<Dialogs::Answer>>("answers");
+    QTest::addColumn<QString>("handed");
+    QTest::newRow("nothing typed") << "Dunvey" << QList<Dialogs::Answer>() << "Dunvey";
+    QTest::newRow("typed, No") << "Elsewhere" << QList<Dialogs::Answer>{Dialogs::Answer::No}
+                               << "Dunvey";
+    QTest::newRow("typed, Yes") << "Elsewhere" << QList<Dialogs::Answer>{Dialogs::Answer::Yes}
+                                << "Elsewhere";
+    QTest::newRow("typed, Cancel")
+        << "Elsewhere" << QList<Dialogs::Answer>{Dialogs::Answer::Cancel} << "";
 }
 
-// A non-member stays one, shown as before, unless the move went through whole.
-void NonMembersTest::makeMemberAsksAndRefusesCleanly()
+// Make Member writes nothing itself: the main window completes the member, and the row as stored
+// (after typed changes were settled) is what it is handed.
+void NonMembersTest::makeMemberHandsTheStoredRowOver()
 {
-    QFETCH(QString, zip);
-    QFETCH(bool, answer);
-    QFETCH(QString, message);
+    QFETCH(QString, town);
+    QFETCH(QList<Dialogs::Answer>, answers);
+    QFETCH(QString, handed);
     Fixture f;
-    QStringList values = Mary;
-    values[5] = zip;
-    const int mary = addNonMember(f.reg, values);
+    const int mary = addNonMember(f.reg, Mary);
     f.open();
     f.select(mary);
-    f.dialogs->answers = {answer};
+    f.type({"Brown", "Mary", "2 Elm St", town});
+    f.dialogs->threeWayAnswers = answers;
     f.click("BtnMakeMember");
-    QCOMPARE(f.dialogs->textsOf(QStringLiteral("confirm")).size(), 1);
-    const QStringList informed = f.dialogs->textsOf(QStringLiteral("inform"));
-    QCOMPARE(informed.size(), message.isEmpty() ? 0 : 1);
-    if (!message.isEmpty()) {
-        QVERIFY2(informed.first().startsWith(message), qPrintable(informed.first()));
-        QVERIFY2(informed.first().contains(QLatin1String("Zip longer than 12")),
-                 qPrintable(informed.first()));
-    }
-    QVERIFY(f.window->isVisible());
-    QCOMPARE(f.window->joinedMemberID(), 0);
-    QCOMPARE(stored(f.reg, mary), values);
+    QCOMPARE(f.dialogs->textsOf(QStringLiteral("yesNoCancel")).size(), answers.size());
+    QCOMPARE(count(f.reg), 1);
     QCOMPARE(f.reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 0);
-    QCOMPARE(f.boxes(), values);
+    if (handed.isEmpty()) {
+        QVERIFY(f.window->isVisible());
+        QVERIFY(!f.window->joining());
+        QCOMPARE(f.boxes().at(3), town);
+        return;
+    }
+    QVERIFY(!f.window->isVisible());
+    QCOMPARE(f.window->result(), int(QDialog::Accepted));
+    const std::optional<QVariantMap> joining = f.window->joining();
+    QVERIFY(joining);
+    QCOMPARE(joining->value(QStringLiteral("ID")).toInt(), mary);
+    QCOMPARE(joining->value(QStringLiteral("Town")).toString(), handed);
+    QCOMPARE(joining->value(QStringLiteral("Company")).toString(), QStringLiteral("Hose Co"));
 }
 
 void NonMembersTest::writesRecordTheirHistory()
@@ -518,6 +592,7 @@ void NonMembersTest::writeOfRowChangedElsewhereIsRefused()
     QCOMPARE(f.boxes(), typed);
     QCOMPARE(f.window->currentNonMemberID(), mary);
     // Shown again, the row saves.
+    f.dialogs->threeWayAnswers = {Dialogs::Answer::No};
     f.list()->clearSelection();
     f.select(mary);
     f.type({"Zimmer"});

@@ -59,6 +59,8 @@ private Q_SLOTS:
     void findNarrowsTheList();
     void clearingKeepsTheChosenRow();
     void escapeEmptiesTheBoxAndLeavesTheWindowOpen();
+    void enterChoosesTheFirstRowFound_data();
+    void enterChoosesTheFirstRowFound();
 };
 
 void NonMembersFindTest::listAndPrintoutInNaturalOrder()
@@ -87,6 +89,11 @@ void NonMembersFindTest::findNarrowsTheList_data()
     QTest::newRow("underscore is a character") << "_" << QStringList{"Eaton"};
     QTest::newRow("percent is a character") << "%" << QStringList{};
     QTest::newRow("no match") << "xyz" << QStringList{};
+    QTest::newRow("first name, town") << "otto elmira" << QStringList{"Zahn"};
+    QTest::newRow("town, comma, first name") << "Dunvey, lise" << QStringList{"Ébert"};
+    QTest::newRow("each word someone's, both no one's") << "lise rescue" << QStringList{};
+    QTest::newRow("the address's words are not searched") << "elm st" << QStringList{};
+    QTest::newRow("first name into town") << "ottoelm" << QStringList{};
 }
 
 void NonMembersFindTest::findNarrowsTheList()
@@ -132,6 +139,35 @@ void NonMembersFindTest::escapeEmptiesTheBoxAndLeavesTheWindowOpen()
     QVERIFY(box->text().isEmpty());
     QCOMPARE(lastNamesListed(f), NameOrder);
     QVERIFY(f.window->isVisible());
+}
+
+void NonMembersFindTest::enterChoosesTheFirstRowFound_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("chosen"); // empty: nothing found, nothing happens
+    QTest::newRow("two found") << "dunvey"
+                               << "ebert";
+    QTest::newRow("nothing found") << "xyz"
+                                   << "";
+}
+
+// Enter goes to the list, never to a button of the window.
+void NonMembersFindTest::enterChoosesTheFirstRowFound()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, chosen);
+    Fixture f;
+    const QMap<QString, int> ids = addRows(f.reg);
+    f.open();
+    QLineEdit* box = f.edit("sEdtFind");
+    box->setFocus();
+    QTRY_COMPARE(QApplication::focusWidget(), box);
+    f.find(text);
+    QTest::keyClick(box, Qt::Key_Return);
+    QVERIFY(f.window->isVisible());
+    QVERIFY(f.dialogs->shown.isEmpty());
+    QCOMPARE(f.window->currentNonMemberID(), ids.value(chosen));
+    QCOMPARE(QApplication::focusWidget(), chosen.isEmpty() ? static_cast<QWidget*>(box) : f.list());
 }
 
 int main(int argc, char** argv)
