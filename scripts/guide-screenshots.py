@@ -254,7 +254,7 @@ def first_start(pictures, scratch, programs):
     kivaro.end()
 
 
-def member_tasks(pictures, kivaro, main):
+def main_window_and_find(pictures, kivaro, main):
     find(main, "abbott")
     clear_find(main)
     pictures.take("main-window", main)
@@ -264,6 +264,9 @@ def member_tasks(pictures, kivaro, main):
     pictures.take("find", main, part=(0, 0, 560, 793))
     clear_find(main)
 
+
+def change(pictures, kivaro, main):
+    """A typed change left for another member: the question it asks."""
     click(main, MAIN_FORM["sedtAddress"])
     keys(main, "ctrl+a")
     type_text(main, "14 Harbor Road")
@@ -274,6 +277,8 @@ def member_tasks(pictures, kivaro, main):
     gone(MESSAGE)
     clear_find(main)
 
+
+def add(pictures, kivaro, main):
     # Add waits until no member is on view.
     click(main, MAIN_FORM["BtnCancel"])
     click(main, MAIN_FORM["BtnAdd"])
@@ -293,6 +298,8 @@ def member_tasks(pictures, kivaro, main):
     pictures.take("add", main)
     click(main, MAIN_FORM["BtnSave"])
 
+
+def remove_and_bring_back(pictures, kivaro, main):
     find(main, "becker")
     click(main, MAIN_FORM["sDeleteReason"])
     type_text(main, "Moved away")
@@ -312,16 +319,21 @@ def member_tasks(pictures, kivaro, main):
     pictures.take("bring-back", archive)
     click(archive, DELETED["BtnClose"])
     gone(r"Kivaro Deleted Members$")
+    clear_find(main)
 
+
+def non_members(pictures, kivaro, main):
     click(main, MAIN_FORM["BtnNonMembers"])
-    non_members = kivaro.window(r"Kivaro Non Members$")
-    click(non_members, NON_MEMBERS["LBMembers"], at=(40, 8))
-    pictures.take("non-members", non_members)
-    click(non_members, NON_MEMBERS["BtnMakeMember"])
+    window_id = kivaro.window(r"Kivaro Non Members$")
+    click(window_id, NON_MEMBERS["LBMembers"], at=(40, 8))
+    pictures.take("non-members", window_id)
+    click(window_id, NON_MEMBERS["BtnMakeMember"])
     gone(r"Kivaro Non Members$")
     pictures.take("make-member", main)
     click(main, MAIN_FORM["BtnSave"])
 
+
+def documents_and_card_marks(pictures, kivaro, main):
     find(main, "abbott")
     pictures.take("documents", main, part=(250, 450, 842, 235))
 
@@ -457,7 +469,7 @@ def shared(pictures, environment, first, main):
     clear_find(main)
 
 
-def main():
+def take_every_picture():
     folder = os.path.abspath(sys.argv[1] if len(sys.argv) > 1 else
                              os.path.join(ROOT, "docs", "guide"))
     for program in ("kivaro", "kivaro-admin"):
@@ -481,10 +493,9 @@ def main():
         kivaro = Kivaro(environment)
         try:
             main_window = kivaro.window(MAIN)
-            member_tasks(pictures, kivaro, main_window)
-            printouts(pictures, kivaro, main_window)
-            dues(pictures, kivaro, main_window)
-            history(pictures, kivaro, main_window)
+            for task in (main_window_and_find, change, add, remove_and_bring_back, non_members,
+                         documents_and_card_marks, printouts, dues, history):
+                task(pictures, kivaro, main_window)
             shared(pictures, environment, kivaro, main_window)
             close_with_backup(pictures, kivaro, main_window)
         finally:
@@ -496,4 +507,4 @@ def main():
 
 
 if __name__ == "__main__":
-    main()
+    take_every_picture()

@@ -1,10 +1,11 @@
 #include "uGuide.h"
 
+#include "ScreenFit.h"
 #include "ui_uGuide.h"
 
 #include <QApplication>
 #include <QEvent>
-#include <QImageReader>
+#include <QImage>
 #include <QPointer>
 #include <QScrollBar>
 #include <QTextBlock>
@@ -49,6 +50,17 @@ template <typename Visit> void forEachPicture(const QTextDocument& document, Vis
                 visit(piece.fragment());
 }
 
+// The picture as wide as given, in pixels of the screen: the text browser would draw a picture
+// narrower than taken without smoothing, which leaves its small print hard to read.
+QImage shownAt(const QImage& taken, int width, qreal pixelRatio)
+{
+    if (width >= taken.width())
+        return taken;
+    QImage shown = taken.scaledToWidth(qRound(width * pixelRatio), Qt::SmoothTransformation);
+    shown.setDevicePixelRatio(pixelRatio);
+    return shown;
+}
+
 // A modal window blocks input to every other window but those standing over it.
 void standOverModalWindow(QWidget& guide)
 {
@@ -61,6 +73,7 @@ void standOverModalWindow(QWidget& guide)
 TfrmGuide::TfrmGuide(QWidget* parent) : QDialog(parent), ui(new Ui::TfrmGuide)
 {
     ui->setupUi(this);
+    fitToScreen(*this);
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint |
                    Qt::WindowMinMaxButtonsHint | Qt::WindowCloseButtonHint);
     ui->GuideText->setSource(GuideAddress, QTextDocument::MarkdownResource);
@@ -136,12 +149,14 @@ void TfrmGuide::anchorHeadings()
     }
 }
 
-// A picture wider than the text is shown narrower, in proportion, so that the text never
-// scrolls sideways; one that fits is shown as taken.
+// A picture wider than the text is shown narrower, in proportion and smoothly scaled, so that the
+// text never scrolls sideways; one that fits is shown as taken.
 void TfrmGuide::fitPictures()
 {
     QTextDocument& document = *ui->GuideText->document();
-    const qreal room = ui->GuideText->viewport()->width() - 2 * document.documentMargin() - 8;
+    const int room = ui->GuideText->viewport()->width() - int(2 * document.documentMargin()) - 8;
+    if (room <= 0)
+        return;
     struct Fitted
     {
         int position;
@@ -151,14 +166,17 @@ void TfrmGuide::fitPictures()
     std::vector<Fitted> changes;
     forEachPicture(document, [&](const QTextFragment& picture) {
         QTextImageFormat format = picture.charFormat().toImageFormat();
-        const QSize taken = QImageReader(resourceFile(format.name())).size();
-        if (taken.isEmpty() || room <= 0)
+        const QImage taken(resourceFile(format.name()));
+        if (taken.isNull())
             return;
-        const qreal width = qMin<qreal>(taken.width(), room);
-        if (qAbs(format.width() - width) < 0.5)
+        const int width = qMin(taken.width(), room);
+        if (qRound(format.width()) == width)
             return;
+        document.addResource(QTextDocument::ImageResource,
+                             GuideAddress.resolved(QUrl(format.name())),
+                             shownAt(taken, width, devicePixelRatioF()));
         format.setWidth(width);
-        format.setHeight(taken.height() * width / taken.width());
+        format.setHeight(qreal(taken.height()) * width / taken.width());
         changes.push_back({picture.position(), picture.length(), format});
     });
     QTextCursor cursor(&document);
