@@ -285,4 +285,31 @@ inline QStringList pdfWordsMoved(const std::vector<pdfwords::Page>& before,
     return moved;
 }
 
+// A printout prepared and written to PDF.
+struct Printed
+{
+    report::PreparedReport prepared;
+    std::vector<pdfwords::Page> pdf;
+};
+
+// What the longest values did wrong against the ordinary ones: words of the values missing from
+// the pages or the PDF, ordinary texts shrunk, other texts or PDF words moved. Empty when nothing.
+inline QStringList longValueFaults(const QStringList& values, const Printed& ordinary,
+                                   const Printed& longest, const report::Layout& layout)
+{
+    QStringList faults;
+    for (const QString& word : missingWords(values, printedWords(longest.prepared)))
+        faults << QStringLiteral("not on the pages: ") + word;
+    for (const QString& word : missingWords(values, pdfWords(longest.pdf, longest.prepared)))
+        faults << QStringLiteral("not in the PDF: ") + word;
+    for (const QString& text : shrunkTexts(ordinary.prepared, layout))
+        faults << QStringLiteral("shrunk: ") + text;
+    Boxes changed;
+    for (const QString& text : textsMoved(ordinary.prepared, longest.prepared, changed))
+        faults << QStringLiteral("moved: ") + text;
+    for (const QString& text : pdfWordsMoved(ordinary.pdf, longest.pdf, changed))
+        faults << QStringLiteral("PDF words moved: ") + text;
+    return faults;
+}
+
 } // namespace longvalues

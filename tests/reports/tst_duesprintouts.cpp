@@ -728,15 +728,10 @@ void DuesPrintoutsTest::filledSheetPreviewAndCommand()
 }
 
 namespace {
-struct DuesPrinted
-{
-    PreparedReport prepared;
-    std::vector<pdfwords::Page> pdf;
-};
-
 // Able, the member given and Zimmer, of one company, each behind with the dues of 2024 and later
 // and having paid those of 2023, printed on prepared pages and to a PDF.
-DuesPrinted printThreeMembers(const DuesPrintout& printout, bool longest, const QString& pdf)
+longvalues::Printed printThreeMembers(const DuesPrintout& printout, bool longest,
+                                      const QString& pdf)
 {
     OpenRegister open;
     Dues::setRate(open.dm, 2023, 2500);
@@ -760,7 +755,7 @@ DuesPrinted printThreeMembers(const DuesPrintout& printout, bool longest, const 
         payment.checkNumber = QStringLiteral("101");
         Dues::addPayment(open.dm, payment);
     }
-    DuesPrinted printed{prepareDuesPrintout(open.dm, printout), {}};
+    longvalues::Printed printed{prepareDuesPrintout(open.dm, printout), {}};
     writeDuesPrintoutPdf(open.dm, printout, pdf);
     printed.pdf = pdfwords::read(pdf);
     return printed;
@@ -797,28 +792,17 @@ void DuesPrintoutsTest::longestNamesLoseNoWord()
     QFETCH(QDate, to);
     const DuesPrintout printout{name, year, from, to};
     QTemporaryDir dir;
-    const DuesPrinted ordinary =
+    const longvalues::Printed ordinary =
         printThreeMembers(printout, false, dir.filePath(QStringLiteral("ordinary.pdf")));
-    const DuesPrinted longest =
+    const longvalues::Printed longest =
         printThreeMembers(printout, true, dir.filePath(QStringLiteral("long.pdf")));
     const QStringList names{
         longvalues::longestMember().value(QStringLiteral("Firstname")).toString(),
         longvalues::longestMember().value(QStringLiteral("LastName")).toString()};
 
-    const QStringList onPages =
-        longvalues::missingWords(names, longvalues::printedWords(longest.prepared));
-    QVERIFY2(onPages.isEmpty(), qPrintable(onPages.join(QLatin1Char(' '))));
-    const QStringList inPdf =
-        longvalues::missingWords(names, longvalues::pdfWords(longest.pdf, longest.prepared));
-    QVERIFY2(inPdf.isEmpty(), qPrintable(inPdf.join(QLatin1Char(' '))));
-
-    const QStringList shrunk = longvalues::shrunkTexts(ordinary.prepared, duesLayoutOf(printout));
-    QVERIFY2(shrunk.isEmpty(), qPrintable(shrunk.join(QLatin1Char('\n'))));
-    longvalues::Boxes changed;
-    const QStringList moved = longvalues::textsMoved(ordinary.prepared, longest.prepared, changed);
-    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QLatin1Char('\n'))));
-    const QStringList wordsMoved = longvalues::pdfWordsMoved(ordinary.pdf, longest.pdf, changed);
-    QVERIFY2(wordsMoved.isEmpty(), qPrintable(wordsMoved.join(QLatin1Char('\n'))));
+    const QStringList faults =
+        longvalues::longValueFaults(names, ordinary, longest, duesLayoutOf(printout));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(DuesPrintoutsTest)

@@ -110,19 +110,13 @@ void selectRowsFor(TDM& dm, const QString& layout)
         openCertificateList(dm.FDActionQuery);
 }
 
-struct Printed
-{
-    PreparedReport prepared;
-    std::vector<pdfwords::Page> pdf;
-};
-
 // The three rows printed on prepared pages and to a PDF as kivaro-admin writes it.
-Printed printThreeRows(const QString& layout, bool longest, const QString& pdf)
+longvalues::Printed printThreeRows(const QString& layout, bool longest, const QString& pdf)
 {
     OpenRegister open;
     addThreeRows(open.reg, layout, longest);
     selectRowsFor(open.dm, layout);
-    Printed printed{preparePrintout(open.dm, layout), {}};
+    longvalues::Printed printed{preparePrintout(open.dm, layout), {}};
     selectRowsFor(open.dm, layout);
     writePrintoutPdf(open.dm, layout, pdf);
     printed.pdf = pdfwords::read(pdf);
@@ -643,25 +637,14 @@ void PrintoutsTest::longestValuesLoseNoWord()
     QFETCH(QString, layout);
     QFETCH(QStringList, values);
     QTemporaryDir dir;
-    const Printed ordinary =
+    const longvalues::Printed ordinary =
         printThreeRows(layout, false, dir.filePath(QStringLiteral("ordinary.pdf")));
-    const Printed longest = printThreeRows(layout, true, dir.filePath(QStringLiteral("long.pdf")));
+    const longvalues::Printed longest =
+        printThreeRows(layout, true, dir.filePath(QStringLiteral("long.pdf")));
 
-    const QStringList onPages =
-        longvalues::missingWords(values, longvalues::printedWords(longest.prepared));
-    QVERIFY2(onPages.isEmpty(), qPrintable(onPages.join(QLatin1Char(' '))));
-    const QStringList inPdf =
-        longvalues::missingWords(values, longvalues::pdfWords(longest.pdf, longest.prepared));
-    QVERIFY2(inPdf.isEmpty(), qPrintable(inPdf.join(QLatin1Char(' '))));
-
-    const QStringList shrunk = longvalues::shrunkTexts(ordinary.prepared, layoutNamed(layout));
-    QVERIFY2(shrunk.isEmpty(), qPrintable(shrunk.join(QLatin1Char('\n'))));
-
-    longvalues::Boxes changed;
-    const QStringList moved = longvalues::textsMoved(ordinary.prepared, longest.prepared, changed);
-    QVERIFY2(moved.isEmpty(), qPrintable(moved.join(QLatin1Char('\n'))));
-    const QStringList wordsMoved = longvalues::pdfWordsMoved(ordinary.pdf, longest.pdf, changed);
-    QVERIFY2(wordsMoved.isEmpty(), qPrintable(wordsMoved.join(QLatin1Char('\n'))));
+    const QStringList faults =
+        longvalues::longValueFaults(values, ordinary, longest, layoutNamed(layout));
+    QVERIFY2(faults.isEmpty(), qPrintable(faults.join(QLatin1Char('\n'))));
 }
 
 QTEST_MAIN(PrintoutsTest)
