@@ -1,0 +1,52 @@
+#pragma once
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TDM;
+
+// The texts of the letters, kept in the register (table LetterTemplates, one row a letter whose
+// text was changed; a letter without a row has its default text). A template names its
+// placeholders in braces: "{MemberName}"; the placeholders a letter may use are a fixed list.
+namespace Letters {
+
+enum class Kind
+{
+    Condolence, // to the beneficiary, with the documents still outstanding
+    Award,      // the amount, with a receipt to sign and return
+    Denial,     // with the reason
+    Voucher,    // the payment voucher's wording
+    Notice      // the death notice for the members
+};
+// "condolence", "award", "denial", "voucher", "notice": as stored and typed.
+QString kindName(Kind kind);
+// "Condolence letter", "Award letter", "Denial letter", "Payment voucher", "Death notice".
+QString kindText(Kind kind);
+const std::vector<Kind>& allKinds();
+// Refused (Claims::ClaimError) naming the value and the kinds allowed.
+Kind parseKind(const QString& text);
+
+// The placeholders a claim letter may use (without braces): ClaimNumber, MemberName, MemberFirst,
+// MemberLast, Company, DateOfDeath, Cause, YearsOfMembership, BeneficiaryName, BeneficiaryAddress,
+// PayeeName, Amount, AmountInWords, DocumentsOutstanding, Deadline, Reason, DecidedOn,
+// MeetingDate, MinuteRef, CheckNumber, VoucherNumber, AssociationName, AssociationAddress, Today.
+QStringList placeholdersOf(Kind kind);
+// The placeholders the text names that the kind does not know, in the order they appear (a brace
+// pair that is not a name, like "{ }" or "{{", counts as text).
+QStringList unknownPlaceholders(Kind kind, const QString& body);
+// The text with each placeholder replaced by its value (a placeholder without a value becomes
+// the empty text).
+QString fill(const QString& body, const QHash<QString, QString>& values);
+
+QString defaultBody(Kind kind);
+// The letter's text as the register keeps it, or its default.
+QString bodyOf(TDM& dm, Kind kind);
+// Saves the text in one transaction with its history; refused (Claims::ClaimError) naming the
+// first unknown placeholder, and then nothing is written.
+void saveBody(TDM& dm, Kind kind, const QString& body);
+// Back to the default text (the row goes, with its history).
+void restoreDefault(TDM& dm, Kind kind);
+
+} // namespace Letters
