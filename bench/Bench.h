@@ -27,9 +27,15 @@ struct BenchRegister
 constexpr int firstDuesYear = 2019;
 constexpr int lastDuesYear = 2026;
 
+// The years the generated claims were reported in.
+constexpr int firstClaimYear = 2000;
+constexpr int lastClaimYear = 2026;
+
 // Builds the register under root: members with ~30 % card-marked and ~3 % with a document,
 // members / 10 deletions and members / 20 non-members, a dues ledger of the years above with
-// some members owing nothing, and the settings naming it.
+// some members owing nothing, members / 10 death-benefit claims of former members over the claim
+// years above (their documents, payees, payments and the history of their states), and the
+// settings naming it.
 BenchRegister makeBenchRegister(const QString& root, int members);
 
 // Generates the same rows as the register file's into a schema of its own in the server's
@@ -62,6 +68,7 @@ struct BenchRow
 std::vector<BenchRow> listRows();
 std::vector<BenchRow> reportRows();
 std::vector<BenchRow> adminRows();
+std::vector<BenchRow> claimRows();
 // The rows of list and report work that are measured on a server too, as the server's time
 // beside the file's.
 std::vector<BenchRow> serverRows();

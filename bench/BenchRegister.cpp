@@ -2,9 +2,11 @@
 
 #include "RegisterLocation.h"
 #include "Schema.h"
+#include "ServerSchema.h"
 
 #include <algorithm>
 #include <QCoreApplication>
+#include <QDate>
 #include <QDir>
 #include <QFile>
 #include <QRandomGenerator>
@@ -13,6 +15,7 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariantList>
+#include <utility>
 
 namespace {
 void mustRun(QSqlQuery& query)
@@ -172,13 +175,13 @@ struct Owing
     int firstYear;
 };
 
-// The members who owe dues, each from the later of the year she joined Kivaro and the first year
-// with a rate.
+// The members who owe dues, each from the later of the year she joined (Joined, which the ledger
+// counts from by default) and the first year with a rate.
 std::vector<Owing> membersOwing(QSqlDatabase& db)
 {
     QSqlQuery member(db);
     member.setForwardOnly(true);
-    if (!member.exec(QStringLiteral("select ID, JoinKiv from KivMaster where Status not in "
+    if (!member.exec(QStringLiteral("select ID, Joined from KivMaster where Status not in "
                                     "('Life', 'Exempt') order by ID")))
         qFatal("generating the register: %s", qPrintable(member.lastError().text()));
     std::vector<Owing> owing;
@@ -226,6 +229,380 @@ void addPayments(QSqlDatabase& db, QRandomGenerator& random)
         }
 }
 
+// The day as the register stores it.
+QString stored(const QDate& day)
+{
+    return day.toString(Qt::ISODate) + QStringLiteral("T00:00:00");
+}
+
+// No generated day lies after this one, so that the register holds nothing in the future.
+const QDate lastGeneratedDay(lastClaimYear, 12, 14);
+
+// The rules the generated amounts follow: 1,000.00 under five whole years of membership, 3,500.00
+// from five, 5,000.00 for a death in the line of duty.
+void addClaimRules(QSqlDatabase& db)
+{
+    QSqlQuery rule(db);
+    rule.prepare(QStringLiteral("insert into ClaimRules (Name, Value) values (:name, :value)"));
+    for (const auto& [name, value] :
+         {std::pair{"AmountMethod", "schedule"}, std::pair{"Schedule", "0=1000.00;5=3500.00"},
+          std::pair{"LineOfDutyAmount", "5000.00"}}) {
+        rule.bindValue(QStringLiteral(":name"), QLatin1String(name));
+        rule.bindValue(QStringLiteral(":value"), QLatin1String(value));
+        mustRun(rule);
+    }
+}
+
+// Where a generated claim's life stops.
+enum class Outcome
+{
+    Closed,            // approved, paid in one payment and closed
+    ClosedCompromised, // compromised, paid the smaller sum and closed
+    Paid,
+    Approved,
+    Compromised,
+    Denied,
+    UnderReview,
+    DocumentsOutstanding,
+    Reported,
+    Void
+};
+
+// 55 % closed, 5 % closed after a compromise, 8 % paid, 5 % approved, 4 % compromised, 7 % denied,
+// 5 % under review, 5 % with documents outstanding, 3 % reported, 3 % void.
+Outcome outcomeOf(int draw)
+{
+    constexpr std::pair<int, Outcome> below[]{
+        {55, Outcome::Closed},      {60, Outcome::ClosedCompromised},    {68, Outcome::Paid},
+        {73, Outcome::Approved},    {77, Outcome::Compromised},          {84, Outcome::Denied},
+        {89, Outcome::UnderReview}, {94, Outcome::DocumentsOutstanding}, {97, Outcome::Reported}};
+    for (const auto& [limit, outcome] : below)
+        if (draw < limit)
+            return outcome;
+    return Outcome::Void;
+}
+
+bool reviewed(Outcome o)
+{
+    return o != Outcome::DocumentsOutstanding && o != Outcome::Reported && o != Outcome::Void;
+}
+
+bool decided(Outcome o)
+{
+    return reviewed(o) && o != Outcome::UnderReview;
+}
+
+bool compromised(Outcome o)
+{
+    return o == Outcome::ClosedCompromised || o == Outcome::Compromised;
+}
+
+bool paid(Outcome o)
+{
+    return o == Outcome::Closed || o == Outcome::ClosedCompromised || o == Outcome::Paid;
+}
+
+bool closed(Outcome o)
+{
+    return o == Outcome::Closed || o == Outcome::ClosedCompromised;
+}
+
+// The claims' statements, prepared once.
+struct ClaimInserts
+{
+    explicit ClaimInserts(QSqlDatabase& db)
+        : claim(db), member(db), document(db), payee(db), payment(db), history(db)
+    {
+        claim.prepare(QStringLiteral(
+            "insert into Claims (ClaimNumber, ClaimYear, ClaimSequence, MemberID, DateOfDeath, "
+            "PlaceOfDeath, Cause, ConfirmedBy, ReportedOn, ReportedBy, State, StateReason, "
+            "ComputedCents, OverrideCents, OverrideReason, PayableCents, DecidedOn, "
+            "DecisionReason, MeetingDate, MinuteRef) values (:number, :year, :sequence, :member, "
+            ":died, :place, :cause, :confirmed, :reported, :reportedBy, :state, :stateReason, "
+            ":computed, :override, :overrideReason, :payable, :decided, :reason, :meeting, "
+            ":minute)"));
+        member.prepare(QStringLiteral(
+            "insert into ClaimMembers (ClaimID, ID, Firstname, LastName, Address, Town, State, "
+            "Zip, Joined, Company, Status, DOB, JoinKiv, Certificate, MemberNumber, Relation, "
+            "KivLast, KivFirst, KivAddress, KivTown, KivState, KivZip, Phone) values (:claim, "
+            ":id, :first, :last, :address, :town, 'NY', :zip, :joined, :company, 'Active', :dob, "
+            ":joinkiv, :certificate, :number, :relation, :last, :kivfirst, :address, :town, "
+            "'NY', :zip, '(516) 555-0100')"));
+        document.prepare(QStringLiteral(
+            "insert into ClaimDocuments (ClaimID, Kind, Required, ReceivedOn) values (:claim, "
+            ":kind, :required, :received)"));
+        payee.prepare(QStringLiteral("insert into ClaimPayees (ClaimID, Name, Role, Address) "
+                                     "values (:claim, :name, :role, :address)"));
+        payment.prepare(QStringLiteral(
+            "insert into ClaimPayments (ClaimID, PayeeName, PayeeRole, PayeeAddress, AmountCents, "
+            "PaidOn, Method, CheckNumber, VoucherNumber, Approver1, Approver2) values (:claim, "
+            ":name, 'beneficiary', :address, :cents, :paid, :method, :check, :voucher, "
+            "'R. Alvarez', 'M. Kowalski')"));
+        history.prepare(QStringLiteral(
+            "insert into History (ChangedAt, ChangedBy, TableName, RecordID, Action, ColumnName, "
+            "Before, After) values (:at, 'secretary', 'Claims', :claim, :action, 'State', "
+            ":before, :after)"));
+    }
+
+    QSqlQuery claim, member, document, payee, payment, history;
+};
+
+// A generated claim: who died, when it was reported, how far it went and the days it moved.
+struct GeneratedClaim
+{
+    qint64 id = 0; // the claims are the first rows of their table: the n-th has key n
+    int year = 0;
+    int sequence = 0;
+    QDate reported;
+    Outcome outcome = Outcome::Closed;
+    QDate reviewedOn, decidedOn, paidOn, closedOn, voidedOn;
+};
+
+QDate notAfterLastDay(const QDate& day)
+{
+    return std::min(day, lastGeneratedDay);
+}
+
+// The state changes the program records: the claim added as reported, then each move.
+void addStateHistory(ClaimInserts& insert, const GeneratedClaim& c)
+{
+    QString state;
+    const auto move = [&](const QDate& on, const char* to) {
+        insert.history.bindValue(QStringLiteral(":at"), stored(on));
+        insert.history.bindValue(QStringLiteral(":claim"), c.id);
+        insert.history.bindValue(QStringLiteral(":action"), state.isEmpty()
+                                                                ? QStringLiteral("add")
+                                                                : QStringLiteral("change"));
+        insert.history.bindValue(QStringLiteral(":before"),
+                                 state.isEmpty() ? QVariant(QMetaType::fromType<QString>())
+                                                 : QVariant(state));
+        insert.history.bindValue(QStringLiteral(":after"), QLatin1String(to));
+        mustRun(insert.history);
+        state = QLatin1String(to);
+    };
+    move(c.reported, "reported");
+    if (c.outcome == Outcome::Reported)
+        return;
+    if (c.outcome == Outcome::Void) {
+        move(c.voidedOn, "void");
+        return;
+    }
+    move(c.reported, "documents-outstanding");
+    if (!reviewed(c.outcome))
+        return;
+    move(c.reviewedOn, "under-review");
+    if (!decided(c.outcome))
+        return;
+    move(c.decidedOn, compromised(c.outcome)         ? "compromised"
+                      : c.outcome == Outcome::Denied ? "denied"
+                                                     : "approved");
+    if (paid(c.outcome))
+        move(c.paidOn, "paid");
+    if (closed(c.outcome))
+        move(c.closedOn, "closed");
+}
+
+QString stateOf(Outcome o)
+{
+    switch (o) {
+    case Outcome::Closed:
+    case Outcome::ClosedCompromised:
+        return QStringLiteral("closed");
+    case Outcome::Paid:
+        return QStringLiteral("paid");
+    case Outcome::Approved:
+        return QStringLiteral("approved");
+    case Outcome::Compromised:
+        return QStringLiteral("compromised");
+    case Outcome::Denied:
+        return QStringLiteral("denied");
+    case Outcome::UnderReview:
+        return QStringLiteral("under-review");
+    case Outcome::DocumentsOutstanding:
+        return QStringLiteral("documents-outstanding");
+    case Outcome::Reported:
+        return QStringLiteral("reported");
+    case Outcome::Void:
+        break;
+    }
+    return QStringLiteral("void");
+}
+
+const QStringList deniedReasons{"Waiting period not met: member 4 months, waiting period 6",
+                                "Dues owing for 2 years before the year of death",
+                                "Documents not received within 12 months of the death",
+                                "Not a regular member"};
+
+// One former member's claim with her snapshot, the documents the rules require, the beneficiary
+// as payee and, once paid, the one payment.
+void addClaim(ClaimInserts& insert, const BenchRegister& reg, const Names& n,
+              QRandomGenerator& random, GeneratedClaim c)
+{
+    const QVariant none(QMetaType::fromType<QString>());
+    const QVariant noCents(QMetaType::fromType<qint64>());
+    const qint64 memberId = reg.members + c.id;
+    const QString first = any(random, n.firsts);
+    const QString last = any(random, n.lasts) + any(random, n.endings);
+    const QString kivFirst = any(random, n.firsts);
+    const QString town = any(random, n.towns);
+    const QString company = any(random, n.companies);
+    const QString address = QStringLiteral("%1 Main Street").arg(memberId % 900);
+    const QString zip = QStringLiteral("1%1").arg(memberId % 10000, 4, 10, QLatin1Char('0'));
+    const QString joined = day(random, 1955, 40);
+    const QString dob = day(random, 1925, 30);
+    const QString joinKiv = day(random, 1955, 40);
+    const int causeDraw = random.bounded(100);
+    const int confirmedDraw = random.bounded(100);
+    const QDate died = c.reported.addDays(-1 - random.bounded(45));
+    c.outcome = outcomeOf(random.bounded(100));
+    c.reviewedOn = notAfterLastDay(c.reported.addDays(10 + random.bounded(80)));
+    c.decidedOn = notAfterLastDay(c.reviewedOn.addDays(7 + random.bounded(38)));
+    c.paidOn = notAfterLastDay(c.decidedOn.addDays(5 + random.bounded(25)));
+    c.closedOn = notAfterLastDay(c.paidOn.addDays(10 + random.bounded(50)));
+    c.voidedOn = notAfterLastDay(c.reported.addDays(5 + random.bounded(55)));
+    const QString reason = any(random, deniedReasons);
+    const int check = random.bounded(1000, 99999);
+    const bool byTransfer = random.bounded(10) == 0;
+    const bool proofOfRelation = random.bounded(10) == 0;
+
+    const QString cause = causeDraw < 85   ? QStringLiteral("natural")
+                          : causeDraw < 95 ? QStringLiteral("accident")
+                                           : QStringLiteral("line-of-duty");
+    const qint64 computed = cause == QLatin1String("line-of-duty") ? 500000 : 350000;
+    const qint64 payable = compromised(c.outcome) ? computed - 50000 : computed;
+    const QString number =
+        QStringLiteral("%1-%2").arg(c.year).arg(c.sequence, 3, 10, QLatin1Char('0'));
+    const QString beneficiary = kivFirst + QLatin1Char(' ') + last;
+    const QString payeeAddress = address + QLatin1Char('\n') + town + QStringLiteral(", NY ") + zip;
+
+    QSqlQuery& claim = insert.claim;
+    claim.bindValue(QStringLiteral(":number"), number);
+    claim.bindValue(QStringLiteral(":year"), c.year);
+    claim.bindValue(QStringLiteral(":sequence"), c.sequence);
+    claim.bindValue(QStringLiteral(":member"), memberId);
+    claim.bindValue(QStringLiteral(":died"), stored(died));
+    claim.bindValue(QStringLiteral(":place"), town);
+    claim.bindValue(QStringLiteral(":cause"), cause);
+    claim.bindValue(QStringLiteral(":confirmed"), confirmedDraw < 80
+                                                      ? QStringLiteral("death-certificate")
+                                                  : confirmedDraw < 90 ? QStringLiteral("relative")
+                                                  : confirmedDraw < 97 ? QStringLiteral("notice")
+                                                                       : QStringLiteral("other"));
+    claim.bindValue(QStringLiteral(":reported"), stored(c.reported));
+    claim.bindValue(QStringLiteral(":reportedBy"), beneficiary);
+    claim.bindValue(QStringLiteral(":state"), stateOf(c.outcome));
+    claim.bindValue(QStringLiteral(":stateReason"),
+                    c.outcome == Outcome::Void ? QVariant(QStringLiteral("Recorded twice")) : none);
+    claim.bindValue(QStringLiteral(":computed"), reviewed(c.outcome) ? computed : 0);
+    claim.bindValue(QStringLiteral(":override"),
+                    compromised(c.outcome) ? QVariant(payable) : noCents);
+    claim.bindValue(QStringLiteral(":overrideReason"),
+                    compromised(c.outcome)
+                        ? QVariant(QStringLiteral("Dues owing deducted by agreement of the board"))
+                        : none);
+    claim.bindValue(QStringLiteral(":payable"), reviewed(c.outcome) ? payable : 0);
+    const bool hasDecision = decided(c.outcome);
+    claim.bindValue(QStringLiteral(":decided"), hasDecision ? QVariant(stored(c.decidedOn)) : none);
+    claim.bindValue(QStringLiteral(":reason"),
+                    c.outcome == Outcome::Denied ? QVariant(reason)
+                    : compromised(c.outcome)
+                        ? QVariant(QStringLiteral("Dues owing deducted by agreement of the board"))
+                        : none);
+    claim.bindValue(QStringLiteral(":meeting"), hasDecision ? QVariant(stored(c.decidedOn)) : none);
+    claim.bindValue(
+        QStringLiteral(":minute"),
+        hasDecision
+            ? QVariant(QStringLiteral("M-%1-%2").arg(c.decidedOn.year()).arg(c.decidedOn.month()))
+            : none);
+    mustRun(claim);
+
+    QSqlQuery& member = insert.member;
+    member.bindValue(QStringLiteral(":claim"), c.id);
+    member.bindValue(QStringLiteral(":id"), memberId);
+    member.bindValue(QStringLiteral(":first"), first);
+    member.bindValue(QStringLiteral(":last"), last);
+    member.bindValue(QStringLiteral(":address"), address);
+    member.bindValue(QStringLiteral(":town"), town);
+    member.bindValue(QStringLiteral(":zip"), zip);
+    member.bindValue(QStringLiteral(":joined"), joined);
+    member.bindValue(QStringLiteral(":company"), company);
+    member.bindValue(QStringLiteral(":dob"), dob);
+    member.bindValue(QStringLiteral(":joinkiv"), joinKiv);
+    member.bindValue(QStringLiteral(":certificate"), memberId % 30000);
+    member.bindValue(QStringLiteral(":number"), QStringLiteral("M%1").arg(memberId));
+    member.bindValue(QStringLiteral(":relation"), QStringLiteral("Wife"));
+    member.bindValue(QStringLiteral(":kivfirst"), kivFirst);
+    mustRun(member);
+
+    // The death certificate comes first, the claimant's statement before the review.
+    const auto document = [&](const char* kind, bool required, const QDate& received) {
+        insert.document.bindValue(QStringLiteral(":claim"), c.id);
+        insert.document.bindValue(QStringLiteral(":kind"), QLatin1String(kind));
+        insert.document.bindValue(QStringLiteral(":required"), required ? 1 : 0);
+        insert.document.bindValue(QStringLiteral(":received"),
+                                  received.isValid() ? QVariant(stored(received)) : none);
+        mustRun(insert.document);
+    };
+    const bool certificateIn = c.outcome == Outcome::DocumentsOutstanding || reviewed(c.outcome);
+    const QDate certificate = certificateIn ? notAfterLastDay(c.reported.addDays(2)) : QDate();
+    const QDate statement = reviewed(c.outcome) ? c.reviewedOn.addDays(-1) : QDate();
+    document("death-certificate", true, certificate);
+    document("claimant-statement", true, statement);
+    if (proofOfRelation && reviewed(c.outcome))
+        document("proof-of-relation", false, statement);
+
+    insert.payee.bindValue(QStringLiteral(":claim"), c.id);
+    insert.payee.bindValue(QStringLiteral(":name"), beneficiary);
+    insert.payee.bindValue(QStringLiteral(":role"), QStringLiteral("beneficiary"));
+    insert.payee.bindValue(QStringLiteral(":address"), payeeAddress);
+    mustRun(insert.payee);
+
+    if (paid(c.outcome)) {
+        QSqlQuery& payment = insert.payment;
+        payment.bindValue(QStringLiteral(":claim"), c.id);
+        payment.bindValue(QStringLiteral(":name"), beneficiary);
+        payment.bindValue(QStringLiteral(":address"), payeeAddress);
+        payment.bindValue(QStringLiteral(":cents"), payable);
+        payment.bindValue(QStringLiteral(":paid"), stored(c.paidOn));
+        payment.bindValue(QStringLiteral(":method"),
+                          byTransfer ? QStringLiteral("transfer") : QStringLiteral("check"));
+        payment.bindValue(QStringLiteral(":check"),
+                          byTransfer ? none : QVariant(QString::number(check)));
+        payment.bindValue(QStringLiteral(":voucher"), QStringLiteral("V%1").arg(number));
+        mustRun(payment);
+    }
+    addStateHistory(insert, c);
+}
+
+// members / 10 claims of former members numbered after the register's, spread evenly over the
+// claim years, numbered in the order they were reported within each year.
+void addClaims(QSqlDatabase& db, const BenchRegister& reg, QRandomGenerator& random)
+{
+    addClaimRules(db);
+    ClaimInserts insert(db);
+    const Names n;
+    const int claims = reg.members / 10;
+    const int years = lastClaimYear - firstClaimYear + 1;
+    qint64 id = 0;
+    for (int y = 0; y < years; ++y) {
+        const int year = firstClaimYear + y;
+        const QDate first(year, 1, 1);
+        const int days = int(first.daysTo(std::min(QDate(year, 12, 31), lastGeneratedDay))) + 1;
+        std::vector<int> reportedDays(size_t(claims * (y + 1) / years - claims * y / years));
+        for (int& d : reportedDays)
+            d = random.bounded(days);
+        std::sort(reportedDays.begin(), reportedDays.end());
+        for (size_t i = 0; i < reportedDays.size(); ++i) {
+            GeneratedClaim claim;
+            claim.id = ++id;
+            claim.year = year;
+            claim.sequence = int(i) + 1;
+            claim.reported = first.addDays(reportedDays[i]);
+            addClaim(insert, reg, n, random, claim);
+        }
+    }
+}
+
 // The generated rows, from the same seed whichever database they go into.
 void generateRows(QSqlDatabase& db, const BenchRegister& reg, Files files)
 {
@@ -237,6 +614,8 @@ void generateRows(QSqlDatabase& db, const BenchRegister& reg, Files files)
     addRates(db);
     markDuesFree(db);
     addPayments(db, random);
+    // Drawn after everything above, so that the rows before the claims stay as they were.
+    addClaims(db, reg, random);
     if (!db.commit())
         qFatal("generating the register: %s", qPrintable(db.lastError().text()));
 }
@@ -293,11 +672,11 @@ qint64 rowCount(QSqlDatabase& db, const QString& table)
 
 void checkSameCounts(QSqlDatabase& file, QSqlDatabase& server)
 {
-    for (const Schema::Table& table : Schema::tables()) {
-        const qint64 inFile = rowCount(file, table.name);
-        const qint64 onServer = rowCount(server, table.name);
+    for (const QString& table : ServerSchema::registerTables()) {
+        const qint64 inFile = rowCount(file, table);
+        const qint64 onServer = rowCount(server, table);
         if (inFile != onServer)
-            qFatal("%s: %lld rows in the file, %lld on the server", qPrintable(table.name), inFile,
+            qFatal("%s: %lld rows in the file, %lld on the server", qPrintable(table), inFile,
                    onServer);
     }
 }

@@ -5,6 +5,7 @@
 
 #include "ListLine.h"
 #include "Look.h"
+#include "PaintWatch.h"
 #include "RegisterOpening.h"
 #include "uDataModule.h"
 #include "uDeletedMembers.h"
@@ -58,34 +59,6 @@ struct Program
     {
         return *window->findChild<QListWidget*>(QStringLiteral("LBMembers"));
     }
-};
-
-// Notes the list box's first paint from the moment it is made.
-class PaintWatch : public QObject
-{
-public:
-    explicit PaintWatch(QListWidget& list) : m_list(list)
-    {
-        list.viewport()->installEventFilter(this);
-    }
-    ~PaintWatch() override { m_list.viewport()->removeEventFilter(this); }
-    void waitForPaint()
-    {
-        while (!m_painted)
-            QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    }
-
-protected:
-    bool eventFilter(QObject*, QEvent* event) override
-    {
-        if (event->type() == QEvent::Paint)
-            m_painted = true;
-        return false;
-    }
-
-private:
-    QListWidget& m_list;
-    bool m_painted = false;
 };
 
 // The columns the member list's find box searches, beside the list's own.

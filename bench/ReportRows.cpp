@@ -5,16 +5,14 @@
 #include "Bench.h"
 
 #include "DuesPrintouts.h"
+#include "FloorPdf.h"
 #include "PrintoutCatalogue.h"
 #include "RegisterOpening.h"
 #include "uDataModule.h"
 #include "uLib.h"
 
 #include <map>
-#include <QDir>
 #include <QElapsedTimer>
-#include <QPainter>
-#include <QPdfWriter>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -23,11 +21,6 @@ namespace {
 double elapsedMs(const QElapsedTimer& clock)
 {
     return clock.nsecsElapsed() / 1e6;
-}
-
-QString scratchPdf(const BenchRegister& reg, const QString& name)
-{
-    return QDir(reg.scratch).filePath(name + QStringLiteral(".pdf"));
 }
 
 // The program's own print of a printout by name, as kivaro-admin report writes it.
@@ -41,62 +34,6 @@ double kivaroPdf(const QString& printout, const QString& path)
     return elapsedMs(clock);
 }
 
-QFont fontOf(double points, bool bold)
-{
-    QFont font(QStringLiteral("Arial"));
-    font.setPointSizeF(points);
-    font.setBold(bold);
-    font.setHintingPreference(QFont::PreferNoHinting);
-    return font;
-}
-
-// Pages drawn straight on a PDF writer, positions in millimetres from the paper's corner.
-class FloorPdf
-{
-public:
-    FloorPdf(const QString& path, QSizeF paper) : m_writer(path)
-    {
-        m_writer.setPageLayout(QPageLayout(QPageSize(paper, QPageSize::Millimeter),
-                                           QPageLayout::Portrait, QMarginsF()));
-        m_painter.begin(&m_writer);
-        m_dots = m_writer.logicalDpiX() / 25.4;
-        m_painter.setPen(QPen(Qt::black, dots(25.4 / 96), Qt::SolidLine, Qt::FlatCap));
-    }
-
-    void newPage()
-    {
-        m_writer.newPage();
-        ++m_pages;
-    }
-    int pages() const { return m_pages; }
-
-    void text(double left, double top, double width, const QFont& font, Qt::Alignment align,
-              const QString& text)
-    {
-        if (text.isEmpty())
-            return;
-        m_painter.setFont(font);
-        m_painter.drawText(QRectF(dots(left), dots(top), dots(width), dots(6)),
-                           int(align) | Qt::AlignTop | Qt::TextSingleLine | Qt::TextDontClip, text);
-    }
-    void hline(double left, double top, double length)
-    {
-        m_painter.drawLine(QLineF(dots(left), dots(top), dots(left + length), dots(top)));
-    }
-    void vline(double left, double top, double length)
-    {
-        m_painter.drawLine(QLineF(dots(left), dots(top), dots(left), dots(top + length)));
-    }
-
-private:
-    double dots(double mm) const { return mm * m_dots; }
-
-    QPdfWriter m_writer;
-    QPainter m_painter;
-    double m_dots = 1;
-    int m_pages = 1;
-};
-
 QSqlQuery floorQuery(const BenchRegister& reg, const QString& sql)
 {
     QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("floor"));
@@ -108,15 +45,6 @@ QSqlQuery floorQuery(const BenchRegister& reg, const QString& sql)
     if (!query.exec(sql))
         qFatal("floor query failed");
     return query;
-}
-
-// A stored date as the printouts show it: MM/DD/YYYY.
-QString shownDate(const QVariant& stored)
-{
-    const QString s = stored.toString();
-    return s.size() < 10
-               ? QString()
-               : s.mid(5, 2) + QLatin1Char('/') + s.mid(8, 2) + QLatin1Char('/') + s.left(4);
 }
 
 QString trimmed(const QSqlQuery& query, int column)
@@ -263,7 +191,7 @@ owing as (
   select m.ID, m.Company, m.LastName, m.Firstname, r.y, r.cents,
     coalesce((select sum(AmountCents) from DuesPayments p where p.MemberID = m.ID and
       p.DuesYear = r.y), 0) as paid
-  from KivMaster m join rate r on r.y >= coalesce(cast(substr(m.JoinKiv, 1, 4) as integer), 0)
+  from KivMaster m join rate r on r.y >= coalesce(cast(substr(m.Joined, 1, 4) as integer), 0)
   where lower(trim(coalesce(m.Status, ''))) not in (select lower(Status) from DuesFreeStatuses))
 select ID, Company, LastName, Firstname, y, cents, paid from owing where paid < cents
 order by Company, LastName, Firstname, ID, y)");
@@ -380,7 +308,7 @@ double floorArrears(const BenchRegister& reg)
 // nothing. The year's cell shows the day when the sum reaches the year's rate.
 const QString sheetSql = QStringLiteral(R"(
 select m.ID, m.LastName, m.Firstname,
-  max(%1, coalesce(cast(substr(m.JoinKiv, 1, 4) as integer), 0)) as FirstOwed,
+  max(%1, coalesce(cast(substr(m.Joined, 1, 4) as integer), 0)) as FirstOwed,
   lower(trim(coalesce(m.Status, ''))) in (select lower(Status) from DuesFreeStatuses) as Free,
   p.DuesYear, sum(p.AmountCents), max(p.PaidOn)
 from KivMaster m left join DuesPayments p on p.MemberID = m.ID and p.DuesYear between %1 and %2

@@ -10,8 +10,8 @@
 
 const std::vector<CommandGroup>& commandGroups()
 {
-    static const std::vector<CommandGroup> groups = {registerCommands(), safetyCommands(),
-                                                     printoutCommands(), duesCommands()};
+    static const std::vector<CommandGroup> groups = {
+        registerCommands(), safetyCommands(), printoutCommands(), duesCommands(), claimCommands()};
     return groups;
 }
 

@@ -12,3 +12,6 @@ CommandGroup safetyCommands();
 CommandGroup printoutCommands();
 // The dues ledger: dues rate, pay, import, list and statuses.
 CommandGroup duesCommands();
+// Death-benefit claims: open, list, show, document, review, decide, pay, void, reopen, close,
+// letter and rules.
+CommandGroup claimCommands();

@@ -153,6 +153,11 @@ QString CommandLine::value(const QString& option) const
     return m_parser.value(option);
 }
 
+QStringList CommandLine::values(const QString& option) const
+{
+    return m_parser.values(option);
+}
+
 int CommandLine::positiveNumber(const QString& option, int fallback) const
 {
     if (!isSet(option))

@@ -53,6 +53,8 @@ public:
     QString argument(int index) const;
     bool isSet(const QString& option) const;
     QString value(const QString& option) const;
+    // Every value of an option that may be given more than once, in the order given.
+    QStringList values(const QString& option) const;
     // The option's value as a whole number of at least 1; fallback when it is not given.
     int positiveNumber(const QString& option, int fallback) const;
 

@@ -1,5 +1,6 @@
 #include "CommandGroups.h"
 
+#include "CommonOutput.h"
 #include "Csv.h"
 #include "Dues.h"
 #include "DuesImport.h"
@@ -135,39 +136,6 @@ int runImport(const CommandLine& line, QTextStream& out, QTextStream& err)
     return 0;
 }
 
-// A value of a listing's row: a text, which may need neutralising, or a number.
-struct Listed
-{
-    QString value;
-    bool isText;
-};
-
-QString csvLine(const std::vector<Listed>& values, CsvValues how)
-{
-    std::string line;
-    for (size_t i = 0; i < values.size(); ++i) {
-        const Listed& listed = values.at(i);
-        if (i > 0)
-            line += ',';
-        const QByteArray utf8 = listed.value.toUtf8();
-        const std::string_view bytes(utf8.constData(), size_t(utf8.size()));
-        if (listed.isText)
-            Csv::appendText(line, bytes, false, how);
-        else
-            Csv::appendField(line, bytes, false);
-    }
-    return QString::fromUtf8(line.data(), qsizetype(line.size())) + Csv::recordEnd();
-}
-
-QString csvHeaderLine()
-{
-    std::vector<Listed> names;
-    for (const char* name : {"member", "last name", "first name", "company", "year", "state",
-                             "rate", "paid", "paid before", "missing"})
-        names.push_back({QLatin1String(name), false});
-    return csvLine(names, CsvValues::Raw);
-}
-
 int runList(const CommandLine& line, QTextStream& out, QTextStream&)
 {
     const bool oneYear = line.isSet(QStringLiteral("year"));
@@ -176,7 +144,12 @@ int runList(const CommandLine& line, QTextStream& out, QTextStream&)
     const CsvValues how =
         line.isSet(QStringLiteral("raw")) ? CsvValues::Raw : CsvValues::Neutralised;
     Ledger ledger;
-    out << csvHeaderLine();
+    const QString countedFrom = countedFromName(Claims::membershipCountsFrom(ledger.dm()));
+    out << csvHeaderLine(
+        {QStringLiteral("member"), QStringLiteral("last name"), QStringLiteral("first name"),
+         QStringLiteral("company"), QStringLiteral("year"), QStringLiteral("state"),
+         QStringLiteral("rate"), QStringLiteral("paid"), QStringLiteral("paid before"),
+         QStringLiteral("missing"), QStringLiteral("counted from"), QStringLiteral("joined")});
     Dues::forEachMemberYears(
         ledger.dm(), oneYear ? year : Dues::nextYear(), [&](const Dues::MemberYears& member) {
             for (const Dues::YearState& state : member.years) {
@@ -191,7 +164,9 @@ int runList(const CommandLine& line, QTextStream& out, QTextStream&)
                                 {Dues::formatAmount(state.rate), false},
                                 {Dues::formatAmount(state.paid), false},
                                 {Dues::formatAmount(state.carried), false},
-                                {Dues::formatAmount(state.missing), false}},
+                                {Dues::formatAmount(state.missing), false},
+                                {countedFrom, false},
+                                {member.countedFrom.toString(Qt::ISODate), false}},
                                how);
             }
         });
@@ -225,8 +200,11 @@ CommandGroup duesCommands()
              {QStringLiteral("YEAR"), QStringLiteral("AMOUNT")},
              QStringLiteral("Set the dues of a year."),
              amounts + QStringLiteral("A year's rate holds for the years after it until another "
-                                      "year sets one. Members owe from the later of the year they "
-                                      "joined Kivaro and the first year with a rate."),
+                                      "year sets one. Members owe from the later of the year of "
+                                      "the date their years count from (the claim rule "
+                                      "MembershipCountsFrom: Joined, the date beside \"Date "
+                                      "Joined Kivaro\", unless set to JoinKiv) and the first "
+                                      "year with a rate."),
              {},
              runRate},
             {QStringLiteral("dues pay"),
@@ -269,8 +247,11 @@ CommandGroup duesCommands()
                  "One row per member and year, in name order: member, last name, first "
                  "name, company, year, state (paid, part-paid, owed or exempt), rate, "
                  "paid (for that year), paid before (paid ahead in earlier years and "
-                 "counted towards it) and missing. The years run from the first a member "
-                 "owes to next year. A text beginning with =, +, -, @, a tab or a carriage "
+                 "counted towards it), missing, counted from (which date the years count from, "
+                 "as the claim rule MembershipCountsFrom names it: Date Joined Kivaro (Joined) "
+                 "or Joined DFD (JoinKiv)) and joined (the member's date there). The years run "
+                 "from the later of that date's year and the first year with a rate to next "
+                 "year. A text beginning with =, +, -, @, a tab or a carriage "
                  "return gets an apostrophe before it, as export-csv writes it, so that a "
                  "spreadsheet shows it instead of running it as a formula (--raw leaves "
                  "it out)."),

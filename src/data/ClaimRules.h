@@ -37,18 +37,18 @@ struct Rules
 {
     AmountMethod method = AmountMethod::Fixed;
     Cents fixedAmount = 0;
-    std::map<int, Cents> schedule;    // from so many whole years -> amount
-    std::optional<Cents> lineOfDuty;  // a line-of-duty death's own amount
-    int waitingMonths = 0;            // after the counted joining date
-    bool accidentWaives = true;       // an accidental death needs no waiting period
-    bool lineOfDutyWaives = true;     // nor one in the line of duty
-    int mostYearsOwing = 0;           // dues years owing before the year of death, at most
+    std::map<int, Cents> schedule;   // from so many whole years -> amount
+    std::optional<Cents> lineOfDuty; // a line-of-duty death's own amount
+    int waitingMonths = 0;           // after the counted joining date
+    bool accidentWaives = true;      // an accidental death needs no waiting period
+    bool lineOfDutyWaives = true;    // nor one in the line of duty
+    int mostYearsOwing = 0;          // dues years owing before the year of death, at most
     QStringList noMemberRelations{QStringLiteral("****")};
     std::vector<DocumentKind> requiredDocuments{DocumentKind::DeathCertificate,
                                                 DocumentKind::ClaimantStatement};
-    int documentMonths = 12;          // the deadline for them after the death
+    int documentMonths = 12; // the deadline for them after the death
     QString associationName;
-    QString associationAddress;       // lines parted by "\n"
+    QString associationAddress; // lines parted by "\n"
     MembershipDate countsFrom = MembershipDate::Joined;
 };
 
@@ -67,6 +67,10 @@ Rules rulesOf(TDM& dm);
 // Changes one setting, in one transaction with its history; refused (ClaimError) naming the
 // setting or the value, and then nothing is written.
 void setRule(TDM& dm, const QString& name, const QString& value);
+// Changes several settings at once, in ONE transaction with their history, every one checked
+// before anything is written; refused (ClaimError) naming the first bad setting or value, and
+// then nothing is written.
+void setRules(TDM& dm, const std::vector<std::pair<QString, QString>>& settings);
 // Only the date the years count from, for the dues ledger.
 MembershipDate membershipCountsFrom(TDM& dm);
 
@@ -75,8 +79,8 @@ struct ClaimFacts
 {
     QDate dateOfDeath;
     Cause cause = Cause::Natural;
-    QDate joined;   // the member's Joined
-    QDate joinKiv;  // the member's JoinKiv
+    QDate joined;  // the member's Joined
+    QDate joinKiv; // the member's JoinKiv
     QString relation;
     // The dues years the ledger shows owing before the year of death, with what each still wants.
     std::vector<std::pair<int, Total>> yearsOwing;
@@ -92,19 +96,19 @@ struct ClaimFacts
 
 struct RuleOutcome
 {
-    QString rule;    // "Waiting period", "Good standing", "Regular member", "Not removed",
-                     // "One claim per member", "Documents"
+    QString rule; // "Waiting period", "Good standing", "Regular member", "Not removed",
+                  // "One claim per member", "Documents"
     bool met = false;
     QString figures; // "member 4 months, waiting period 6", "dues owing for 2024: 30.00", ...
 };
 
 struct Outcome
 {
-    std::vector<RuleOutcome> rules;  // every rule, in the order above
-    Cents computed = 0;              // the amount the rules give
-    QString amountFigures;           // "schedule: 7 whole years, from 5 years 3,500.00"
-    int yearsOfMembership = 0;       // whole years from the counted date to the death
-    QDate countedFrom;               // that date
+    std::vector<RuleOutcome> rules; // every rule, in the order above
+    Cents computed = 0;             // the amount the rules give
+    QString amountFigures;          // "schedule: 7 whole years, from 5 years 3,500.00"
+    int yearsOfMembership = 0;      // whole years from the counted date to the death
+    QDate countedFrom;              // that date
     bool allMet() const;
 };
 

@@ -7,7 +7,9 @@ namespace Dues {
 
 bool changedBy(const QStringList& tables)
 {
-    if (RegisterWatch::touches(tables, QStringLiteral("KivMaster")))
+    // The claim rules name the date a member's first dues year counts from.
+    if (RegisterWatch::touches(tables, QStringLiteral("KivMaster")) ||
+        RegisterWatch::touches(tables, QStringLiteral("ClaimRules")))
         return true;
     for (const Schema::Table& table : Schema::duesTables())
         if (RegisterWatch::touches(tables, table.name))

@@ -1,5 +1,6 @@
 #pragma once
 
+#include "ClaimRules.h"
 #include "DuesYears.h"
 
 #include <map>
@@ -7,7 +8,6 @@
 #include <QString>
 #include <vector>
 
-class Field;
 class TDM;
 
 // What the dues ledger's own files share with one another; nothing outside them includes it.
@@ -20,13 +20,17 @@ struct Member
     QString firstName;
     QString company;
     QString status;
-    int joinedKivaro = 0;
+    // The two dates the first dues year may count from; null when not known.
+    QDate joined;  // Joined, shown beside "Date Joined Kivaro"
+    QDate joinKiv; // JoinKiv, shown beside "Joined DFD"
 };
+// The date the member's dues years count from, as the MembershipCountsFrom rule names it.
+QDate countedFrom(const Member& member, Claims::MembershipDate countsFrom);
+// Its year; 0 when it is not known.
+int countedYear(const Member& member, Claims::MembershipDate countsFrom);
 
 // "12 (Last, First)": the member as a refusal names her.
 QString shownName(const Member& member);
-// The year of a stored day; 0 when there is none.
-int yearOfDate(const Field& field);
 // The member as the register holds her. Throws DuesError for a member that does not exist or is
 // archived.
 Member requireMember(TDM& dm, int memberId);
@@ -44,6 +48,7 @@ struct Terms
 {
     Rates rates;
     QSet<QString> free;
+    Claims::MembershipDate countsFrom = Claims::MembershipDate::Joined;
 };
 Terms termsOf(TDM& dm);
 

@@ -37,14 +37,15 @@ public:
             return std::nullopt;
         const qint64 place = m_rows.field(0).asInteger();
         Standing standing{{int(m_rows.field(1).asInteger()), m_rows.text(2), m_rows.text(3),
-                           m_rows.text(4), m_rows.text(5), yearOfDate(m_rows.field(6))},
+                           m_rows.text(4), m_rows.text(5), m_rows.field(6).asDate(),
+                           m_rows.field(7).asDate()},
                           {},
                           {}};
         do {
-            if (!m_rows.field(7).isNull()) {
-                const int year = int(m_rows.field(7).asInteger());
-                standing.paid[year] += m_rows.field(8).asInteger();
-                const QDate paidOn = m_rows.field(9).asDate();
+            if (!m_rows.field(8).isNull()) {
+                const int year = int(m_rows.field(8).asInteger());
+                standing.paid[year] += m_rows.field(9).asInteger();
+                const QDate paidOn = m_rows.field(10).asDate();
                 QDate& last = standing.lastPaidOn[year];
                 last = std::max(last, paidOn);
             }
@@ -60,9 +61,10 @@ private:
     {
         return QStringLiteral(
                    "Select m.Place, m.ID, m.LastName, m.Firstname, m.Company, m.Status, "
-                   "m.JoinKiv, p.DuesYear, p.AmountCents, p.PaidOn from (Select ID, LastName, "
-                   "Firstname, Company, Status, JoinKiv, row_number() over (order by %1, ID) as "
-                   "Place from KivMaster) m left join DuesPayments p on p.MemberID = m.ID and "
+                   "m.Joined, m.JoinKiv, p.DuesYear, p.AmountCents, p.PaidOn from (Select ID, "
+                   "LastName, Firstname, Company, Status, Joined, JoinKiv, row_number() over "
+                   "(order by %1, ID) as Place from KivMaster) m left join DuesPayments p on "
+                   "p.MemberID = m.ID and "
                    "p.DuesYear between :Param1 and :Param2 order by m.Place")
             .arg(order);
     }
@@ -109,7 +111,8 @@ MemberDues duesOf(Member member, std::vector<YearState> owing)
 struct MemberYearsReader::Rows
 {
     Rows(TDM& dm, int lastYear, Order order, Rates rates)
-        : all(std::move(rates)), free(freeStatusKeys(dm)), lastYear(lastYear),
+        : all(std::move(rates)), free(freeStatusKeys(dm)),
+          countsFrom(Claims::membershipCountsFrom(dm)), lastYear(lastYear),
           standings(dm, all.empty() ? lastYear : all.begin()->first, lastYear, columnsOf(order))
     {
     }
@@ -122,6 +125,7 @@ struct MemberYearsReader::Rows
 
     Rates all;
     QSet<QString> free;
+    Claims::MembershipDate countsFrom;
     int lastYear;
     StandingReader standings;
 };
@@ -146,10 +150,11 @@ std::optional<MemberYears> MemberYearsReader::next()
                        std::move(member.firstName),
                        std::move(member.company),
                        member.status,
-                       yearStates(m_rows->all, member.joinedKivaro,
+                       yearStates(m_rows->all, countedYear(member, m_rows->countsFrom),
                                   m_rows->free.contains(statusKey(member.status)), standing->paid,
                                   m_rows->lastYear),
-                       std::move(standing->lastPaidOn)};
+                       std::move(standing->lastPaidOn),
+                       countedFrom(member, m_rows->countsFrom)};
 }
 
 void forEachMemberYears(TDM& dm, int lastYear, const std::function<void(const MemberYears&)>& visit)
@@ -161,16 +166,14 @@ void forEachMemberYears(TDM& dm, int lastYear, const std::function<void(const Me
 
 std::vector<MemberDues> owedIn(TDM& dm, int year)
 {
-    const Rates all = rates(dm);
+    const Terms terms = termsOf(dm);
     std::vector<MemberDues> owing;
-    if (all.empty() || year < all.begin()->first)
+    if (terms.rates.empty() || year < terms.rates.begin()->first)
         return owing;
-    const QSet<QString> free = freeStatusKeys(dm);
-    forEachMember(dm, all.begin()->first, year, QStringLiteral("LastName, Firstname"),
+    forEachMember(dm, terms.rates.begin()->first, year, QStringLiteral("LastName, Firstname"),
                   [&](const Standing& standing) {
-                      const std::vector<YearState> states = yearStates(
-                          all, standing.member.joinedKivaro,
-                          free.contains(statusKey(standing.member.status)), standing.paid, year);
+                      const std::vector<YearState> states =
+                          statesOf(standing.member, terms, standing.paid, year);
                       if (!states.empty() && states.back().year == year && states.back().owes())
                           owing.push_back(duesOf(standing.member, {states.back()}));
                   });

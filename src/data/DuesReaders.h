@@ -35,6 +35,9 @@ struct MemberYears
     QString status;
     std::vector<YearState> years;    // as yearsOf gives them, up to the last year asked for
     std::map<int, QDate> lastPaidOn; // the day of each year's last payment, for the years paid in
+    // The member's Joined or JoinKiv, as the MembershipCountsFrom claim rule names it, which her
+    // years count from (null: not known).
+    QDate countedFrom;
 };
 
 // Every member with her years up to lastYear, read one at a time as they are asked for and kept

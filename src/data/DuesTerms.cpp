@@ -69,7 +69,7 @@ QSet<QString> freeStatusKeys(TDM& dm)
 
 Terms termsOf(TDM& dm)
 {
-    return {rates(dm), freeStatusKeys(dm)};
+    return {rates(dm), freeStatusKeys(dm), Claims::membershipCountsFrom(dm)};
 }
 
 Rates rates(TDM& dm)

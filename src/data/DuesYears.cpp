@@ -11,7 +11,8 @@ namespace Dues {
 
 namespace {
 const QString MemberById = QStringLiteral(
-    "Select ID, LastName, Firstname, Company, Status, JoinKiv from KivMaster where ID = :Param1");
+    "Select ID, LastName, Firstname, Company, Status, Joined, JoinKiv from KivMaster where ID = "
+    ":Param1");
 // Summed in two halves, neither of which any register can make overflow, so that amounts from
 // before the largest sum exactly too.
 const QString PaidByYearOfMember = QStringLiteral(
@@ -33,7 +34,7 @@ std::optional<Member> removedMember(TDM& dm, int memberId)
             continue;
         }
         if (!removed)
-            removed = Member{memberId, {}, {}, {}, {}, 0};
+            removed = Member{memberId, {}, {}, {}, {}, {}, {}};
         if (entry.column == QLatin1String("LastName"))
             removed->lastName = entry.before.toString();
         else if (entry.column == QLatin1String("Firstname"))
@@ -46,12 +47,6 @@ std::optional<Member> removedMember(TDM& dm, int memberId)
 QString shownName(const Member& member)
 {
     return QStringLiteral("%1 (%2, %3)").arg(member.id).arg(member.lastName, member.firstName);
-}
-
-int yearOfDate(const Field& field)
-{
-    const QDate day = field.asDate();
-    return day.isValid() ? day.year() : 0;
 }
 
 Member requireMember(TDM& dm, int memberId)
@@ -71,7 +66,8 @@ Member requireMember(TDM& dm, int memberId)
             query.field(QStringLiteral("Firstname")).asString(),
             query.field(QStringLiteral("Company")).asString(),
             query.field(QStringLiteral("Status")).asString(),
-            yearOfDate(query.field(QStringLiteral("JoinKiv")))};
+            query.field(QStringLiteral("Joined")).asDate(),
+            query.field(QStringLiteral("JoinKiv")).asDate()};
 }
 
 std::map<int, Total> paidByYear(TDM& dm, int memberId)
@@ -90,7 +86,7 @@ std::map<int, Total> paidByYear(TDM& dm, int memberId)
 std::vector<YearState> statesOf(const Member& member, const Terms& terms,
                                 const std::map<int, Total>& paid, int lastYear)
 {
-    return yearStates(terms.rates, member.joinedKivaro,
+    return yearStates(terms.rates, countedYear(member, terms.countsFrom),
                       terms.free.contains(statusKey(member.status)), paid, lastYear);
 }
 
@@ -130,14 +126,25 @@ QString stateName(State state)
     return {};
 }
 
-std::vector<YearState> yearStates(const Rates& rates, int joinedKivaro, bool owesNothing,
+QDate countedFrom(const Member& member, Claims::MembershipDate countsFrom)
+{
+    return countsFrom == Claims::MembershipDate::JoinKiv ? member.joinKiv : member.joined;
+}
+
+int countedYear(const Member& member, Claims::MembershipDate countsFrom)
+{
+    const QDate day = countedFrom(member, countsFrom);
+    return day.isValid() ? day.year() : 0;
+}
+
+std::vector<YearState> yearStates(const Rates& rates, int joinedYear, bool owesNothing,
                                   const std::map<int, Total>& paidByYear, int lastYear)
 {
     std::vector<YearState> states;
     if (rates.empty())
         return states;
     Total carried = 0;
-    for (int year = std::max(joinedKivaro, rates.begin()->first); year <= lastYear; ++year) {
+    for (int year = std::max(joinedYear, rates.begin()->first); year <= lastYear; ++year) {
         YearState state;
         state.year = year;
         state.rate = *rateFor(rates, year);

@@ -38,10 +38,11 @@ struct YearState
     bool owes() const { return state == State::Owed || state == State::PartPaid; }
 };
 
-// The states of the years from the later of the year the member joined Kivaro (0: not known)
-// and the first year with a rate, up to lastYear; none without a rate. Payments beyond a year's
-// rate count towards the following years. paidByYear: the sum of the payments of each year.
-std::vector<YearState> yearStates(const Rates& rates, int joinedKivaro, bool owesNothing,
+// The states of the years from the later of the year of the member's counted joining date (the
+// date the MembershipCountsFrom claim rule names; 0: not known) and the first year with a rate,
+// up to lastYear; none without a rate. Payments beyond a year's rate count towards the following
+// years. paidByYear: the sum of the payments of each year.
+std::vector<YearState> yearStates(const Rates& rates, int joinedYear, bool owesNothing,
                                   const std::map<int, Total>& paidByYear, int lastYear);
 
 // What the years still want together: the sum of their missing amounts (none for a year paid or

@@ -43,10 +43,9 @@ bool sameValue(const QVariant& a, const QVariant& b)
 QStringList columnsOf(const QString& table, const QVariantMap& before, const QVariantMap& after)
 {
     QStringList columns;
-    for (const auto* known : {&Schema::tables(), &Schema::duesTables()})
-        for (const Schema::Table& t : *known)
-            if (t.name.compare(table, Qt::CaseInsensitive) == 0)
-                columns = t.columnNames();
+    for (const Schema::Table& t : Schema::describedTables())
+        if (t.name.compare(table, Qt::CaseInsensitive) == 0)
+            columns = t.columnNames();
     for (const QVariantMap* state : {&before, &after})
         for (auto it = state->cbegin(); it != state->cend(); ++it)
             if (!columns.contains(it.key(), Qt::CaseInsensitive))

@@ -28,10 +28,16 @@ const std::vector<Kind>& allKinds();
 // Refused (Claims::ClaimError) naming the value and the kinds allowed.
 Kind parseKind(const QString& text);
 
-// The placeholders a claim letter may use (without braces): ClaimNumber, MemberName, MemberFirst,
-// MemberLast, Company, DateOfDeath, Cause, YearsOfMembership, BeneficiaryName, BeneficiaryAddress,
-// PayeeName, Amount, AmountInWords, DocumentsOutstanding, Deadline, Reason, DecidedOn,
-// MeetingDate, MinuteRef, CheckNumber, VoucherNumber, AssociationName, AssociationAddress, Today.
+// The placeholders a letter of the kind may use (without braces). Every letter: ClaimNumber,
+// MemberName ("First Last"), MemberFirst, MemberLast, Company, DateOfDeath, Cause,
+// BeneficiaryName, BeneficiaryAddress, AssociationName, AssociationAddress, Today. Besides them:
+//   Condolence: DocumentsOutstanding (one a line), Deadline (the day they are due by);
+//   Award:      Amount, AmountInWords, DecidedOn, MeetingDate, MinuteRef;
+//   Denial:     Reason, DecidedOn, MeetingDate, MinuteRef;
+//   Voucher:    Amount, AmountInWords, PayeeName, CheckNumber, VoucherNumber;
+//   Notice:     YearsOfMembership (the whole years, a number).
+// Amount is Claims::amountText's "1,250.00" (the texts put the dollar sign before it),
+// AmountInWords Claims::amountInWords's "One thousand two hundred fifty and 00/100".
 QStringList placeholdersOf(Kind kind);
 // The placeholders the text names that the kind does not know, in the order they appear (a brace
 // pair that is not a name, like "{ }" or "{{", counts as text).
@@ -40,6 +46,8 @@ QStringList unknownPlaceholders(Kind kind, const QString& body);
 // the empty text).
 QString fill(const QString& body, const QHash<QString, QString>& values);
 
+// The text supplied with the program: a short letter, without the address block, the date or
+// the letterhead, which the letter's layout places.
 QString defaultBody(Kind kind);
 // The letter's text as the register keeps it, or its default.
 QString bodyOf(TDM& dm, Kind kind);

@@ -1,6 +1,8 @@
 #include "Membership.h"
 
+#include "Clock.h"
 #include "DatabaseError.h"
+#include "DateValue.h"
 #include "History.h"
 #include "RecordState.h"
 #include "Schema.h"
@@ -18,6 +20,7 @@ const QString SetCards = QStringLiteral("Update KivMaster set Cards = :Param1 wh
 const QString CountMarked =
     QStringLiteral("Select count(*) as Marked from KivMaster where Cards <> 0");
 const QString ArchiveRow = QStringLiteral("Select * from Deletions where id = :Param1");
+const QString DeleteMember = QStringLiteral("Delete from KivMaster where ID = :Param1");
 const QString RestoresOfArchiveRows = QStringLiteral(
     "Select ArchiveID, ChangedAt from History where TableName = 'KivMaster' and Action = "
     "'restore' and ArchiveID is not null order by HistoryID");
@@ -102,6 +105,85 @@ void takeOverNonMember(TDM& dm, int nonMemberId, const QVariantMap& loaded)
     History::recordRemoval(dm, NonMembers, nonMemberId, nonMember);
 }
 
+namespace {
+// A column of a row as either kind of register names it (a server's in lower case).
+QVariant columnOf(const QVariantMap& row, const QString& column)
+{
+    for (auto it = row.cbegin(); it != row.cend(); ++it)
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            return it.value();
+    return {};
+}
+
+bool isDateColumn(const QString& member)
+{
+    for (const Schema::Column& column : Schema::table(Members).columns)
+        if (column.name == member)
+            return column.kind == Schema::Kind::DateTime;
+    return false;
+}
+} // namespace
+
+qint64 archiveAndRemove(TDM& dm, qint64 memberId, const QVariantMap& row, const QString& reason,
+                        const QVariantMap& archivedAs)
+{
+    QStringList columns;
+    for (const auto& [archived, column] : ArchivedColumns)
+        columns << QLatin1String(archived);
+    columns << QStringLiteral("Reason") << QStringLiteral("DateDeleted");
+    QStringList parameters;
+    for (int i = 1; i <= columns.size(); ++i)
+        parameters << QStringLiteral(":Param%1").arg(i);
+    Statement& archive = dm.FDActionQuery;
+    archive.setSql(
+        QStringLiteral("Insert into Deletions (%1) values (%2)")
+            .arg(columns.join(QStringLiteral(", ")), parameters.join(QStringLiteral(", "))));
+    int parameter = 0;
+    for (const auto& [archived, column] : ArchivedColumns) {
+        const QString name = QStringLiteral("Param%1").arg(++parameter);
+        const QString member = QLatin1String(column);
+        const QVariant value = columnOf(archivedAs.isEmpty() ? row : archivedAs, member);
+        if (isDateColumn(member))
+            archive.bindDateTime(name, DateValue::fromStored(value, member));
+        else
+            archive.bindText(name, value.isNull() ? QString() : value.toString());
+    }
+    archive.bindText(QStringLiteral("Param%1").arg(++parameter), reason);
+    archive.bindDateTime(QStringLiteral("Param%1").arg(++parameter), Clock::now());
+    archive.execute();
+    const qint64 archiveId = archive.lastInsertId();
+    Statement& remove = dm.FDActionQuery;
+    remove.setSql(DeleteMember);
+    remove.bindInteger(QStringLiteral("Param1"), memberId);
+    remove.execute();
+    History::recordRemoval(dm, Members, memberId, row, archiveId);
+    return archiveId;
+}
+
+qint64 reserveMemberNumber(TDM& dm)
+{
+    Statement query(dm.FDConnection);
+    if (dm.FDConnection.isServer()) {
+        query.setSql(
+            QStringLiteral("Select nextval(pg_get_serial_sequence('kivmaster', 'id')) as Number"));
+    } else {
+        // SQLite gives a new member the number after the highest this counter ever held.
+        query.setSql(QStringLiteral("Update sqlite_sequence set seq = max(seq, (select "
+                                    "coalesce(max(ID), 0) from KivMaster)) + 1 where name = "
+                                    "'KivMaster'"));
+        query.execute();
+        if (query.rowsAffected() == 0) {
+            query.setSql(QStringLiteral("Insert into sqlite_sequence (name, seq) select "
+                                        "'KivMaster', coalesce(max(ID), 0) + 1 from KivMaster"));
+            query.execute();
+        }
+        query.setSql(
+            QStringLiteral("Select seq as Number from sqlite_sequence where name = 'KivMaster'"));
+    }
+    query.open();
+    return query.field(QStringLiteral("Number")).asInteger();
+}
+
 QVariantMap setCardMark(TDM& dm, int memberId, bool marked, const QVariantMap& loaded)
 {
     QVariantMap after;
@@ -130,6 +212,16 @@ int markedMemberCount(TDM& dm)
 qint64 removedMemberOf(TDM& dm, int deletionId)
 {
     return removalOf(dm, deletionId).id;
+}
+
+QVariantMap archivedColumnsOf(TDM& dm, int deletionId)
+{
+    const RemovedMember removed = removalOf(dm, deletionId);
+    if (removed.id != 0)
+        return removed.columns;
+    const QVariantMap archived =
+        RecordState::read(dm, QStringLiteral("Deletions"), QStringLiteral("id"), deletionId);
+    return archived.isEmpty() ? QVariantMap() : fromArchive(archived).columns;
 }
 
 namespace {

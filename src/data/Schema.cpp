@@ -4,6 +4,7 @@
 #include "DatabaseError.h"
 #include "ServerSchema.h"
 
+#include <algorithm>
 #include <QFileInfo>
 #include <QList>
 #include <QScopeGuard>
@@ -100,12 +101,74 @@ std::vector<Table> buildDuesTables()
     };
 }
 
+// The member as on the date of death: every column of the member's row, so that the claim stands
+// on its own once the member is removed; the member's ID is kept as a plain number, the claim's
+// key is the row's.
+Table claimMembers()
+{
+    const auto kivMaster = std::find_if(tables().begin(), tables().end(), [](const Table& t) {
+        return t.name == QLatin1String("KivMaster");
+    });
+    Table members{QStringLiteral("ClaimMembers"), {id("ClaimID")}};
+    for (Column column : kivMaster->columns) {
+        if (column.kind == Kind::Identifier)
+            column.kind = Kind::Integer;
+        members.columns.push_back(column);
+    }
+    return members;
+}
+
+std::vector<Table> buildClaimTables()
+{
+    return {
+        {QStringLiteral("Claims"),
+         {id("ClaimID"),
+          text("ClaimNumber", 12),
+          integer("ClaimYear"),
+          integer("ClaimSequence"),
+          integer("MemberID"),
+          date("DateOfDeath"),
+          text("PlaceOfDeath", 50),
+          text("Cause", 12),
+          text("ConfirmedBy", 17),
+          date("ReportedOn"),
+          text("ReportedBy", 50),
+          text("State", 21),
+          text("StateReason", 255),
+          integer("ComputedCents"),
+          integer("OverrideCents"),
+          text("OverrideReason", 255),
+          integer("DeductionsCents"),
+          text("DeductionsReason", 255),
+          integer("PayableCents"),
+          date("DecidedOn"),
+          text("DecisionReason", 255),
+          date("MeetingDate"),
+          text("MinuteRef", 30),
+          text("Note", 255)}},
+        claimMembers(),
+        {QStringLiteral("ClaimDocuments"),
+         {id("DocumentID"), integer("ClaimID"), text("Kind", 22), boolean("Required"),
+          date("ReceivedOn"), text("Note", 255)}},
+        {QStringLiteral("ClaimPayees"),
+         {id("PayeeID"), integer("ClaimID"), text("Name", 60), text("Role", 12),
+          text("Address", 255)}},
+        {QStringLiteral("ClaimPayments"),
+         {id("PaymentID"), integer("ClaimID"), text("PayeeName", 60), text("PayeeRole", 12),
+          text("PayeeAddress", 255), integer("AmountCents"), date("PaidOn"), text("Method", 8),
+          text("CheckNumber", 20), text("VoucherNumber", 20), text("Approver1", 50),
+          text("Approver2", 50)}},
+        {QStringLiteral("ClaimRules"), {id("RuleID"), text("Name", 40), text("Value", 1000)}},
+        {QStringLiteral("LetterTemplates"),
+         {id("TemplateID"), text("Name", 40), text("Body", 8000)}},
+    };
+}
+
 const Table* knownTable(const QString& name)
 {
-    for (const std::vector<Table>* list : {&tables(), &duesTables()})
-        for (const Table& t : *list)
-            if (t.name.compare(name, Qt::CaseInsensitive) == 0)
-                return &t;
+    for (const Table& t : describedTables())
+        if (t.name.compare(name, Qt::CaseInsensitive) == 0)
+            return &t;
     return nullptr;
 }
 
@@ -367,6 +430,23 @@ const std::vector<Table>& duesTables()
     return all;
 }
 
+const std::vector<Table>& claimTables()
+{
+    static const std::vector<Table> all = buildClaimTables();
+    return all;
+}
+
+const std::vector<Table>& describedTables()
+{
+    static const std::vector<Table> all = [] {
+        std::vector<Table> described = tables();
+        described.insert(described.end(), duesTables().begin(), duesTables().end());
+        described.insert(described.end(), claimTables().begin(), claimTables().end());
+        return described;
+    }();
+    return all;
+}
+
 const Table& table(const QString& name)
 {
     if (const Table* known = knownTable(name))
@@ -492,6 +572,158 @@ QStringList upgradeStatements(int fromVersion)
                 ")"),
             QStringLiteral("INSERT INTO \"DuesFreeStatuses\" (\"Status\") VALUES ('Life'), "
                            "('Exempt')"),
+        };
+    case 3:
+        return {
+            QStringLiteral(
+                "CREATE TABLE \"Claims\" (\n"
+                "  \"ClaimID\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                "  \"ClaimNumber\" TEXT NOT NULL UNIQUE COLLATE NOCASE CONSTRAINT \"ClaimNumber "
+                "longer than 12 characters\" CHECK (length(\"ClaimNumber\") <= 12) CONSTRAINT "
+                "\"ClaimNumber is not a year and a number\" CHECK (\"ClaimNumber\" GLOB "
+                "'[0-9][0-9][0-9][0-9]-[0-9][0-9][0-9]*' AND substr(\"ClaimNumber\", 6) NOT GLOB "
+                "'*[^0-9]*'),\n"
+                "  \"ClaimYear\" INTEGER NOT NULL CONSTRAINT \"ClaimYear is not a year from 1900\" "
+                "CHECK (typeof(\"ClaimYear\") = 'integer' AND \"ClaimYear\" BETWEEN 1900 AND "
+                "9999),\n"
+                "  \"ClaimSequence\" INTEGER NOT NULL CONSTRAINT \"ClaimSequence is not above "
+                "zero\" CHECK (typeof(\"ClaimSequence\") = 'integer' AND \"ClaimSequence\" > 0),\n"
+                "  \"MemberID\" INTEGER NOT NULL CONSTRAINT \"MemberID is not a member\" CHECK "
+                "(typeof(\"MemberID\") = 'integer' AND \"MemberID\" > 0),\n"
+                "  \"DateOfDeath\" TEXT NOT NULL CONSTRAINT \"DateOfDeath is not a date\" CHECK "
+                "(\"DateOfDeath\" GLOB "
+                "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'),\n"
+                "  \"PlaceOfDeath\" TEXT COLLATE NOCASE CONSTRAINT \"PlaceOfDeath longer than 50 "
+                "characters\" CHECK (length(\"PlaceOfDeath\") <= 50),\n"
+                "  \"Cause\" TEXT NOT NULL CONSTRAINT \"Cause is not natural, accident or "
+                "line-of-duty\" CHECK (\"Cause\" IN ('natural', 'accident', 'line-of-duty')),\n"
+                "  \"ConfirmedBy\" TEXT NOT NULL CONSTRAINT \"ConfirmedBy is not "
+                "death-certificate, relative, notice or other\" CHECK (\"ConfirmedBy\" IN "
+                "('death-certificate', 'relative', 'notice', 'other')),\n"
+                "  \"ReportedOn\" TEXT NOT NULL CONSTRAINT \"ReportedOn is not a date\" CHECK "
+                "(\"ReportedOn\" GLOB "
+                "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'),\n"
+                "  \"ReportedBy\" TEXT COLLATE NOCASE CONSTRAINT \"ReportedBy longer than 50 "
+                "characters\" CHECK (length(\"ReportedBy\") <= 50),\n"
+                "  \"State\" TEXT NOT NULL CONSTRAINT \"State is not a claim's state\" CHECK "
+                "(\"State\" IN ('reported', 'documents-outstanding', 'under-review', 'approved', "
+                "'denied', 'compromised', 'paid', 'closed', 'void')),\n"
+                "  \"StateReason\" TEXT COLLATE NOCASE CONSTRAINT \"StateReason longer than 255 "
+                "characters\" CHECK (length(\"StateReason\") <= 255),\n"
+                "  \"ComputedCents\" INTEGER NOT NULL DEFAULT 0 CONSTRAINT \"ComputedCents is "
+                "below zero\" CHECK (typeof(\"ComputedCents\") = 'integer' AND \"ComputedCents\" "
+                ">= 0),\n"
+                "  \"OverrideCents\" INTEGER CONSTRAINT \"OverrideCents is below zero\" CHECK "
+                "(\"OverrideCents\" IS NULL OR (typeof(\"OverrideCents\") = 'integer' AND "
+                "\"OverrideCents\" >= 0)),\n"
+                "  \"OverrideReason\" TEXT COLLATE NOCASE CONSTRAINT \"OverrideReason longer than "
+                "255 characters\" CHECK (length(\"OverrideReason\") <= 255),\n"
+                "  \"DeductionsCents\" INTEGER NOT NULL DEFAULT 0 CONSTRAINT \"DeductionsCents is "
+                "below zero\" CHECK (typeof(\"DeductionsCents\") = 'integer' AND "
+                "\"DeductionsCents\" >= 0),\n"
+                "  \"DeductionsReason\" TEXT COLLATE NOCASE CONSTRAINT \"DeductionsReason longer "
+                "than 255 characters\" CHECK (length(\"DeductionsReason\") <= 255),\n"
+                "  \"PayableCents\" INTEGER NOT NULL DEFAULT 0 CONSTRAINT \"PayableCents is below "
+                "zero\" CHECK (typeof(\"PayableCents\") = 'integer' AND \"PayableCents\" >= 0),\n"
+                "  \"DecidedOn\" TEXT CONSTRAINT \"DecidedOn is not a date\" CHECK (\"DecidedOn\" "
+                "IS NULL OR \"DecidedOn\" GLOB "
+                "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'),\n"
+                "  \"DecisionReason\" TEXT COLLATE NOCASE CONSTRAINT \"DecisionReason longer than "
+                "255 characters\" CHECK (length(\"DecisionReason\") <= 255),\n"
+                "  \"MeetingDate\" TEXT CONSTRAINT \"MeetingDate is not a date\" CHECK "
+                "(\"MeetingDate\" IS NULL OR \"MeetingDate\" GLOB "
+                "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'),\n"
+                "  \"MinuteRef\" TEXT COLLATE NOCASE CONSTRAINT \"MinuteRef longer than 30 "
+                "characters\" CHECK (length(\"MinuteRef\") <= 30),\n"
+                "  \"Note\" TEXT COLLATE NOCASE CONSTRAINT \"Note longer than 255 characters\" "
+                "CHECK (length(\"Note\") <= 255),\n"
+                "  CONSTRAINT \"ClaimSequence is taken in ClaimYear\" UNIQUE (\"ClaimYear\", "
+                "\"ClaimSequence\")\n"
+                ")"),
+            // One claim a member that is not void: a voided claim leaves room for a new one.
+            QStringLiteral("CREATE UNIQUE INDEX \"ClaimOfMember\" ON \"Claims\" (\"MemberID\") "
+                           "WHERE \"State\" <> 'void'"),
+            // A claim keeps its number for good: a mistaken one is voided, not removed.
+            QStringLiteral("CREATE TRIGGER \"ClaimIsNeverRemoved\" BEFORE DELETE ON \"Claims\" "
+                           "BEGIN SELECT RAISE(ABORT, 'A claim is never removed; void it'); END"),
+            createTableSql(table(QStringLiteral("ClaimMembers"))),
+            QStringLiteral(
+                "CREATE TABLE \"ClaimDocuments\" (\n"
+                "  \"DocumentID\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                "  \"ClaimID\" INTEGER NOT NULL CONSTRAINT \"ClaimID is not a claim\" CHECK "
+                "(typeof(\"ClaimID\") = 'integer' AND \"ClaimID\" > 0),\n"
+                "  \"Kind\" TEXT NOT NULL CONSTRAINT \"Kind is not a kind of document\" CHECK "
+                "(\"Kind\" IN ('death-certificate', 'claimant-statement', "
+                "'membership-certificate', 'proof-of-relation', 'letters-of-appointment', "
+                "'assignment', 'other')),\n"
+                "  \"Required\" INTEGER NOT NULL DEFAULT 0 CONSTRAINT \"Required is not yes or "
+                "no\" CHECK (\"Required\" IN (0, 1)),\n"
+                "  \"ReceivedOn\" TEXT CONSTRAINT \"ReceivedOn is not a date\" CHECK "
+                "(\"ReceivedOn\" IS NULL OR \"ReceivedOn\" GLOB "
+                "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'),\n"
+                "  \"Note\" TEXT COLLATE NOCASE CONSTRAINT \"Note longer than 255 characters\" "
+                "CHECK (length(\"Note\") <= 255)\n"
+                ")"),
+            QStringLiteral("CREATE INDEX \"DocumentsOfClaim\" ON \"ClaimDocuments\" (\"ClaimID\")"),
+            QStringLiteral(
+                "CREATE TABLE \"ClaimPayees\" (\n"
+                "  \"PayeeID\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                "  \"ClaimID\" INTEGER NOT NULL CONSTRAINT \"ClaimID is not a claim\" CHECK "
+                "(typeof(\"ClaimID\") = 'integer' AND \"ClaimID\" > 0),\n"
+                "  \"Name\" TEXT NOT NULL COLLATE NOCASE CONSTRAINT \"Name longer than 60 "
+                "characters\" CHECK (length(\"Name\") <= 60),\n"
+                "  \"Role\" TEXT NOT NULL CONSTRAINT \"Role is not a payee's role\" CHECK "
+                "(\"Role\" IN ('beneficiary', 'alternate', 'executor', 'guardian', "
+                "'funeral-home', 'other')),\n"
+                "  \"Address\" TEXT COLLATE NOCASE CONSTRAINT \"Address longer than 255 "
+                "characters\" CHECK (length(\"Address\") <= 255)\n"
+                ")"),
+            QStringLiteral("CREATE INDEX \"PayeesOfClaim\" ON \"ClaimPayees\" (\"ClaimID\")"),
+            QStringLiteral(
+                "CREATE TABLE \"ClaimPayments\" (\n"
+                "  \"PaymentID\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                "  \"ClaimID\" INTEGER NOT NULL CONSTRAINT \"ClaimID is not a claim\" CHECK "
+                "(typeof(\"ClaimID\") = 'integer' AND \"ClaimID\" > 0),\n"
+                "  \"PayeeName\" TEXT NOT NULL COLLATE NOCASE CONSTRAINT \"PayeeName longer than "
+                "60 characters\" CHECK (length(\"PayeeName\") <= 60),\n"
+                "  \"PayeeRole\" TEXT NOT NULL CONSTRAINT \"PayeeRole is not a payee's role\" "
+                "CHECK (\"PayeeRole\" IN ('beneficiary', 'alternate', 'executor', 'guardian', "
+                "'funeral-home', 'other')),\n"
+                "  \"PayeeAddress\" TEXT COLLATE NOCASE CONSTRAINT \"PayeeAddress longer than 255 "
+                "characters\" CHECK (length(\"PayeeAddress\") <= 255),\n"
+                "  \"AmountCents\" INTEGER NOT NULL CONSTRAINT \"AmountCents is not above zero\" "
+                "CHECK (typeof(\"AmountCents\") = 'integer' AND \"AmountCents\" > 0),\n"
+                "  \"PaidOn\" TEXT NOT NULL CONSTRAINT \"PaidOn is not a date\" CHECK (\"PaidOn\" "
+                "GLOB "
+                "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'),\n"
+                "  \"Method\" TEXT NOT NULL CONSTRAINT \"Method is not check, cash or transfer\" "
+                "CHECK (\"Method\" IN ('check', 'cash', 'transfer')),\n"
+                "  \"CheckNumber\" TEXT COLLATE NOCASE CONSTRAINT \"CheckNumber longer than 20 "
+                "characters\" CHECK (length(\"CheckNumber\") <= 20),\n"
+                "  \"VoucherNumber\" TEXT COLLATE NOCASE CONSTRAINT \"VoucherNumber longer than "
+                "20 characters\" CHECK (length(\"VoucherNumber\") <= 20),\n"
+                "  \"Approver1\" TEXT COLLATE NOCASE CONSTRAINT \"Approver1 longer than 50 "
+                "characters\" CHECK (length(\"Approver1\") <= 50),\n"
+                "  \"Approver2\" TEXT COLLATE NOCASE CONSTRAINT \"Approver2 longer than 50 "
+                "characters\" CHECK (length(\"Approver2\") <= 50)\n"
+                ")"),
+            QStringLiteral("CREATE INDEX \"PaymentsOfClaim\" ON \"ClaimPayments\" (\"ClaimID\")"),
+            QStringLiteral(
+                "CREATE TABLE \"ClaimRules\" (\n"
+                "  \"RuleID\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                "  \"Name\" TEXT NOT NULL UNIQUE COLLATE NOCASE CONSTRAINT \"Name longer than 40 "
+                "characters\" CHECK (length(\"Name\") <= 40),\n"
+                "  \"Value\" TEXT NOT NULL COLLATE NOCASE CONSTRAINT \"Value longer than 1000 "
+                "characters\" CHECK (length(\"Value\") <= 1000)\n"
+                ")"),
+            QStringLiteral(
+                "CREATE TABLE \"LetterTemplates\" (\n"
+                "  \"TemplateID\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                "  \"Name\" TEXT NOT NULL UNIQUE COLLATE NOCASE CONSTRAINT \"Name longer than 40 "
+                "characters\" CHECK (length(\"Name\") <= 40),\n"
+                "  \"Body\" TEXT NOT NULL COLLATE NOCASE CONSTRAINT \"Body longer than 8000 "
+                "characters\" CHECK (length(\"Body\") <= 8000)\n"
+                ")"),
         };
     default:
         return {};

@@ -6,7 +6,8 @@
 
 class QSqlDatabase;
 
-// The six tables of the register, their columns in order and their storage limits.
+// The tables of the register (the six, the ledger's and the claims'), their columns in order and
+// their storage limits.
 namespace Schema {
 
 enum class Kind
@@ -38,7 +39,14 @@ struct Table
 const std::vector<Table>& tables();
 // The dues ledger (from version 2): payments, yearly rates, and the statuses that owe no dues.
 const std::vector<Table>& duesTables();
-// One of the six or of the ledger's tables.
+// The death-benefit claims (from version 4): the claims, the member as on the date of death
+// (KivMaster's columns, its ID a plain number, keyed by the claim), documents, payees, payments,
+// the rules and the letter texts.
+const std::vector<Table>& claimTables();
+// Every table of a register of the current version but the change history: the six, the
+// ledger's and the claims', in that order.
+const std::vector<Table>& describedTables();
+// One of the six, of the ledger's or of the claims' tables.
 const Table& table(const QString& name);
 
 // A register kept on a PostgreSQL server rather than in a file.
@@ -52,8 +60,10 @@ void create(QSqlDatabase& db);
 // The schema's version, kept in the file (PRAGMA user_version). Version 0 is the first register:
 // the six tables. Version 1 adds the change history (table History, only ever appended to) and
 // an index of the documents by member. Version 2 adds the dues ledger. Version 3 adds nothing to
-// a file; on a server it adds the counter every announced write moves.
-constexpr int CurrentVersion = 3;
+// a file; on a server it adds the counter every announced write moves. Version 4 adds the claims
+// (never removed, one live claim a member), their members, documents, payees, payments, rules and
+// letter texts.
+constexpr int CurrentVersion = 4;
 int versionOf(QSqlDatabase& db);
 // True for a database without any table: a register still to be created.
 bool holdsNothing(QSqlDatabase& db);

@@ -275,7 +275,7 @@ QString SqlDialect::columnSpelling(const QString& returned, const QString& sql)
     QStringList words;
     for (QRegularExpressionMatchIterator it = word.globalMatch(sql); it.hasNext();)
         words << it.next().captured(0);
-    for (const Schema::Table& table : Schema::tables()) {
+    for (const Schema::Table& table : Schema::describedTables()) {
         if (!words.contains(table.name, Qt::CaseInsensitive))
             continue;
         for (const QString& column : table.columnNames())

@@ -1,5 +1,6 @@
 #include "ReportCommand.h"
 
+#include "ClaimPrintouts.h"
 #include "DatabaseError.h"
 #include "Dues.h"
 #include "DuesPrintouts.h"
@@ -124,7 +125,7 @@ void selectRows(TDM& dm, const ReportRequest& request)
 
 QStringList reportNames()
 {
-    return printoutNames() + duesPrintoutNames();
+    return printoutNames() + duesPrintoutNames() + claimRegisterNames();
 }
 
 // A dues sheet's first year as typed: one of the sheets' or refused, naming what was typed.
@@ -174,9 +175,56 @@ QString duesUsageProblemOf(const ReportRequest& request)
     return {};
 }
 
+// What the options of a claims register ask for, each read as the ledger reads what is typed;
+// throws Dues::DuesError naming a value it refuses.
+ClaimRegisterPrintout claimPrintoutOf(const ReportRequest& request)
+{
+    ClaimRegisterPrintout printout{request.name, 0, {}, {}};
+    if (request.year)
+        printout.year = Dues::parseYear(*request.year);
+    if (request.from)
+        printout.from = Dues::parseDate(*request.from);
+    if (request.to)
+        printout.to = Dues::parseDate(*request.to);
+    return printout;
+}
+
+// A claims register for a year takes --year, the memorial roll --from and --to; each names the
+// option it misses or does not take.
+QString claimUsageProblemOf(const ReportRequest& request)
+{
+    const bool forDays = request.name == QLatin1String("MemorialRoll");
+    const QString days = QStringLiteral("--from DATE and --to DATE");
+    const QString year = QStringLiteral("--year YEAR");
+    if (forDays && (!request.from || !request.to))
+        return QStringLiteral("report: %1 needs %2").arg(request.name, days);
+    if (!forDays && !request.year)
+        return QStringLiteral("report: %1 needs %2").arg(request.name, year);
+    if (forDays ? request.year.has_value() : request.from || request.to)
+        return QStringLiteral("report: %1 takes no %2")
+            .arg(request.name, forDays ? year : QStringLiteral("--from or --to"));
+    try {
+        const ClaimRegisterPrintout printout = claimPrintoutOf(request);
+        if (forDays && printout.to < printout.from)
+            return QStringLiteral("report: --to %1 is before --from %2")
+                .arg(*request.to, *request.from);
+    } catch (const Dues::DuesError& e) {
+        return QStringLiteral("report: ") + e.message();
+    }
+    return {};
+}
+
+QString periodUsageProblemOf(const ReportRequest& request)
+{
+    return claimRegisterNames().contains(request.name) ? claimUsageProblemOf(request)
+                                                       : duesUsageProblemOf(request);
+}
+
 // Returns the number of pages written.
 int writtenPdf(TDM& dm, const ReportRequest& request)
 {
+    if (claimRegisterNames().contains(request.name))
+        return writeClaimRegisterPdf(dm, claimPrintoutOf(request), request.output);
     if (duesPrintoutNames().contains(request.name))
         return writeDuesPrintoutPdf(dm, duesPrintoutOf(request), request.output);
     if (request.name != labelsReport) {
@@ -195,7 +243,7 @@ QString usageProblemOf(const ReportRequest& request)
     if (!reportNames().contains(request.name))
         return QStringLiteral("report: unknown report \"%1\"; the reports are %2")
             .arg(request.name, reportNames().join(QStringLiteral(", ")));
-    if (const QString problem = duesUsageProblemOf(request); !problem.isEmpty())
+    if (const QString problem = periodUsageProblemOf(request); !problem.isEmpty())
         return problem;
     const bool labelOptions = request.stock || request.start || request.whom;
     if (labelOptions && request.name != labelsReport)

@@ -19,8 +19,9 @@ struct ReportRequest
     std::optional<QString> stock;
     std::optional<QString> start;
     std::optional<QString> whom;
-    // For the dues printouts, as typed: the year of DuesArrears, the first year of
-    // DuesSheetFilled (2019 or 2026), the days of DuesReceived.
+    // For the dues printouts and the claims registers, as typed: the year of DuesArrears,
+    // ClaimsRegister and AnnualStatement, the first year of DuesSheetFilled (2019 or 2026), the
+    // days of DuesReceived and MemorialRoll.
     std::optional<QString> year;
     std::optional<QString> from;
     std::optional<QString> to;

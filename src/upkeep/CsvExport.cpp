@@ -185,11 +185,10 @@ int writeTable(Connection& connection, const Schema::Table& table, CsvValues val
     return count;
 }
 
-// The six tables, the dues ledger and the history, in the order they are written.
+// The six tables, the dues ledger, the claims and the history, in the order they are written.
 std::vector<Schema::Table> exportedTables()
 {
-    std::vector<Schema::Table> all = Schema::tables();
-    all.insert(all.end(), Schema::duesTables().begin(), Schema::duesTables().end());
+    std::vector<Schema::Table> all = Schema::describedTables();
     all.push_back(historyTable());
     return all;
 }

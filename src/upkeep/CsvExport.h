@@ -20,12 +20,12 @@ void appendCsvRecord(std::string& out, const RowReader& row, const Schema::Table
 // A header record of the names.
 QString csvHeader(const QStringList& names);
 
-// Writes each of the six tables of the register, and its change history, named by the settings to
-// folder/<table>.csv: UTF-8 with a byte-order mark (so that spreadsheets read it as such), RFC 4180
-// quoting, a header row, dates as stored (ISO), texts always in quotes so that an empty text and no
-// value differ. Replaces existing files only when force is set, and only once every file is
-// written in full. The files are their owner's only. Rows are read and written one at a time, so
-// that a register of any size takes no more memory than a small one. Returns the rows written per
-// table.
+// Writes each table of the register (the six, the dues ledger's and the claims') and its change
+// history, named by the settings, to folder/<table>.csv: UTF-8 with a byte-order mark (so that
+// spreadsheets read it as such), RFC 4180 quoting, a header row, dates as stored (ISO), texts
+// always in quotes so that an empty text and no value differ. Replaces existing files only when
+// force is set, and only once every file is written in full. The files are their owner's only.
+// Rows are read and written one at a time, so that a register of any size takes no more memory
+// than a small one. Returns the rows written per table.
 QVector<QPair<QString, int>> exportRegister(const TPermissions& settings, const QString& folder,
                                             bool force, CsvValues values);

@@ -1,11 +1,14 @@
 #include "DemoRegister.h"
 
 #include "CommandError.h"
+#include "DatabaseError.h"
 #include "DateValue.h"
 #include "RowInserter.h"
 
 #include <QDir>
 #include <QFile>
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace {
 const char* const lastNames[] = {
@@ -268,6 +271,216 @@ void insertDuesLedger(const QSqlDatabase& db)
     }
 }
 
+// Three members who died, each with a claim at a different point of its life: one paid and
+// closed, one approved and waiting for its check, one still missing a document. They are entered
+// as members first and then removed, so that their numbers are never given to a new member.
+struct DemoDeath
+{
+    const char* last;
+    const char* first;
+    const char* company;
+    QDate joined, born, died, reported;
+    const char* cause;
+    const char* place;
+    const char* beneficiaryFirst;
+    const char* relation;
+    const char* number;
+    const char* state;
+    qint64 payableCents;
+    QDate decided;
+    const char* minute;
+};
+
+const DemoDeath demoDeaths[] = {
+    {"Quinlan",
+     "Harold",
+     "Engine",
+     {1968, 5, 4},
+     {1941, 2, 11},
+     {2025, 10, 14},
+     {2025, 10, 16},
+     "natural",
+     "Millbrook",
+     "Margaret",
+     "Wife",
+     "2025-001",
+     "closed",
+     350000,
+     {2025, 11, 12},
+     "2025-11/4"},
+    {"Marsh",
+     "Eugene",
+     "Rescue",
+     {2001, 9, 10},
+     {1979, 6, 30},
+     {2026, 3, 2},
+     {2026, 3, 3},
+     "line-of-duty",
+     "Route 9, Cedar Hollow",
+     "Diane",
+     "Wife",
+     "2026-001",
+     "approved",
+     500000,
+     {2026, 4, 8},
+     "2026-04/2"},
+    {"Delaney",
+     "Frank",
+     "Hose",
+     {1975, 1, 20},
+     {1938, 8, 8},
+     {2026, 11, 20},
+     {2026, 11, 24},
+     "natural",
+     "Port Ellery",
+     "Carol",
+     "Daughter",
+     "2026-002",
+     "documents-outstanding",
+     0,
+     {},
+     nullptr},
+};
+
+QVariant dayOf(const QDate& day)
+{
+    return day.isValid() ? date(day.year(), day.month(), day.day()) : QVariant();
+}
+
+QVariant textOrNull(const char* value)
+{
+    return value ? QVariant(text(value)) : QVariant();
+}
+
+void runBound(QSqlQuery& query, const QVariantMap& values)
+{
+    for (auto value = values.begin(); value != values.end(); ++value)
+        query.bindValue(QLatin1Char(':') + value.key(), value.value());
+    if (!query.exec())
+        throw DatabaseError(query.lastError().text());
+}
+
+// The member as she stood on the day she died, copied whole into the claim, then removed into
+// the archive as Record Death does.
+void snapshotAndRemove(const QSqlDatabase& db, qint64 claimId, const DemoDeath& death)
+{
+    RowInserter members(
+        db, QStringLiteral("KivMaster"),
+        {QStringLiteral("LastName"), QStringLiteral("Firstname"), QStringLiteral("Address"),
+         QStringLiteral("Town"), QStringLiteral("State"), QStringLiteral("Zip"),
+         QStringLiteral("Joined"), QStringLiteral("Company"), QStringLiteral("Status"),
+         QStringLiteral("DOB"), QStringLiteral("Relation"), QStringLiteral("KivLast"),
+         QStringLiteral("KivFirst"), QStringLiteral("KivAddress"), QStringLiteral("KivTown"),
+         QStringLiteral("KivState"), QStringLiteral("KivZip")});
+    const QString address = QStringLiteral("%1 Church Street").arg(claimId * 11);
+    members.insert({text(death.last), text(death.first), address, QStringLiteral("Port Ellery"),
+                    QStringLiteral("NY"), QStringLiteral("11702"), dayOf(death.joined),
+                    text(death.company), QStringLiteral("Active"), dayOf(death.born),
+                    text(death.relation), text(death.last), text(death.beneficiaryFirst), address,
+                    QStringLiteral("Port Ellery"), QStringLiteral("NY"), QStringLiteral("11702")});
+    QSqlQuery query(db);
+    query.prepare(QStringLiteral("INSERT INTO ClaimMembers SELECT :claim, KivMaster.* FROM "
+                                 "KivMaster WHERE LastName = :last AND Firstname = :first"));
+    runBound(query, {{QStringLiteral("claim"), claimId},
+                     {QStringLiteral("last"), text(death.last)},
+                     {QStringLiteral("first"), text(death.first)}});
+    RowInserter archive(db, QStringLiteral("Deletions"),
+                        {QStringLiteral("firstname"), QStringLiteral("Lastname"),
+                         QStringLiteral("lastaddress"), QStringLiteral("LastTown"),
+                         QStringLiteral("laststate"), QStringLiteral("lastzip"),
+                         QStringLiteral("datejoin"), QStringLiteral("lastcomp"),
+                         QStringLiteral("Reason"), QStringLiteral("DateDeleted")});
+    archive.insert({text(death.first), text(death.last), address, QStringLiteral("Port Ellery"),
+                    QStringLiteral("NY"), QStringLiteral("11702"), dayOf(death.joined),
+                    text(death.company),
+                    QStringLiteral("Deceased ") + death.died.toString(QStringLiteral("MM/dd/yyyy")),
+                    dayOf(death.reported)});
+    query.prepare(QStringLiteral("DELETE FROM KivMaster WHERE LastName = :last AND Firstname = "
+                                 ":first"));
+    runBound(query, {{QStringLiteral("last"), text(death.last)},
+                     {QStringLiteral("first"), text(death.first)}});
+}
+
+// Paid up to the year before each death, so that the review finds them in good standing.
+void payDuesOfTheDead(const QSqlDatabase& db, qint64 memberId, const DemoDeath& death)
+{
+    RowInserter payments(db, QStringLiteral("DuesPayments"),
+                         {QStringLiteral("MemberID"), QStringLiteral("DuesYear"),
+                          QStringLiteral("AmountCents"), QStringLiteral("PaidOn"),
+                          QStringLiteral("Method")});
+    for (int year = 2022; year < death.died.year(); ++year)
+        payments.insert({memberId, year, year < 2025 ? 2500 : 3000, date(year - 1, 12, 5),
+                         QStringLiteral("cash")});
+}
+
+void insertClaimRules(const QSqlDatabase& db)
+{
+    RowInserter rules(db, QStringLiteral("ClaimRules"),
+                      {QStringLiteral("Name"), QStringLiteral("Value")});
+    rules.insert({QStringLiteral("AmountMethod"), QStringLiteral("schedule")});
+    rules.insert({QStringLiteral("Schedule"), QStringLiteral("0=1000.00;5=3500.00")});
+    rules.insert({QStringLiteral("LineOfDutyAmount"), QStringLiteral("5000.00")});
+    rules.insert({QStringLiteral("WaitingMonths"), QStringLiteral("6")});
+    rules.insert({QStringLiteral("AssociationName"),
+                  QStringLiteral("Cedar Hollow Firemen's Mutual Aid Association")});
+    rules.insert({QStringLiteral("AssociationAddress"),
+                  QStringLiteral("PO Box 118\\nCedar Hollow, NY 10950")});
+}
+
+void insertClaims(const QSqlDatabase& db)
+{
+    insertClaimRules(db);
+    RowInserter claims(
+        db, QStringLiteral("Claims"),
+        {QStringLiteral("ClaimNumber"), QStringLiteral("ClaimYear"),
+         QStringLiteral("ClaimSequence"), QStringLiteral("MemberID"), QStringLiteral("DateOfDeath"),
+         QStringLiteral("PlaceOfDeath"), QStringLiteral("Cause"), QStringLiteral("ConfirmedBy"),
+         QStringLiteral("ReportedOn"), QStringLiteral("ReportedBy"), QStringLiteral("State"),
+         QStringLiteral("ComputedCents"), QStringLiteral("PayableCents"),
+         QStringLiteral("DecidedOn"), QStringLiteral("MeetingDate"), QStringLiteral("MinuteRef")});
+    RowInserter documents(db, QStringLiteral("ClaimDocuments"),
+                          {QStringLiteral("ClaimID"), QStringLiteral("Kind"),
+                           QStringLiteral("Required"), QStringLiteral("ReceivedOn")});
+    RowInserter payees(db, QStringLiteral("ClaimPayees"),
+                       {QStringLiteral("ClaimID"), QStringLiteral("Name"), QStringLiteral("Role"),
+                        QStringLiteral("Address")});
+    // A new register numbers the claims and the members from where the rows above left off.
+    qint64 claimId = 0;
+    for (const DemoDeath& death : demoDeaths) {
+        ++claimId;
+        const qint64 memberId = memberCount + claimId;
+        const QString number = text(death.number);
+        claims.insert({number, number.left(4).toInt(), number.mid(5).toInt(), memberId,
+                       dayOf(death.died), text(death.place), text(death.cause),
+                       QStringLiteral("death-certificate"), dayOf(death.reported),
+                       QStringLiteral("Fire Chief"), text(death.state), death.payableCents,
+                       death.payableCents, dayOf(death.decided), dayOf(death.decided),
+                       textOrNull(death.minute)});
+        snapshotAndRemove(db, claimId, death);
+        payDuesOfTheDead(db, memberId, death);
+        const bool complete = death.payableCents > 0;
+        documents.insert(
+            {claimId, QStringLiteral("death-certificate"), 1, dayOf(death.reported.addDays(7))});
+        documents.insert({claimId, QStringLiteral("claimant-statement"), 1,
+                          complete ? dayOf(death.reported.addDays(14)) : QVariant()});
+        payees.insert({claimId,
+                       QStringLiteral("%1 %2").arg(text(death.beneficiaryFirst), text(death.last)),
+                       QStringLiteral("beneficiary"),
+                       QStringLiteral("%1 Church Street\nPort Ellery NY 11702").arg(claimId * 11)});
+    }
+    RowInserter payments(
+        db, QStringLiteral("ClaimPayments"),
+        {QStringLiteral("ClaimID"), QStringLiteral("PayeeName"), QStringLiteral("PayeeRole"),
+         QStringLiteral("PayeeAddress"), QStringLiteral("AmountCents"), QStringLiteral("PaidOn"),
+         QStringLiteral("Method"), QStringLiteral("CheckNumber"), QStringLiteral("VoucherNumber"),
+         QStringLiteral("Approver1"), QStringLiteral("Approver2")});
+    payments.insert({1, QStringLiteral("Margaret Quinlan"), QStringLiteral("beneficiary"),
+                     QStringLiteral("11 Church Street\nPort Ellery NY 11702"), 350000,
+                     date(2025, 11, 20), QStringLiteral("check"), QStringLiteral("7001"),
+                     QStringLiteral("V-2025-01"), QStringLiteral("R. Doyle"),
+                     QStringLiteral("M. Sullivan")});
+}
+
 void writeDocumentFile(const QString& path, const QString& content, NewPaths& created)
 {
     QFile file(path);
@@ -308,5 +521,6 @@ void fillDemoRegister(QSqlDatabase& db, const RegisterLayout& layout, NewPaths& 
     insertDeletions(db);
     insertNonMembers(db);
     insertDuesLedger(db);
+    insertClaims(db);
     attachDocuments(db, layout, created);
 }

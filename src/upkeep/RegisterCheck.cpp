@@ -238,9 +238,7 @@ void openAsTheProgramDoes(const QString& databaseFile)
     Connection connection;
     connection.setDatabase(databaseFile);
     connection.connect();
-    for (const Schema::Table& table : Schema::tables())
-        TableObject(connection, table.name).open();
-    for (const Schema::Table& table : Schema::duesTables())
+    for (const Schema::Table& table : Schema::describedTables())
         TableObject(connection, table.name).open();
 }
 

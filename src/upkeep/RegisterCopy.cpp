@@ -21,11 +21,10 @@
 #include <QSqlQuery>
 
 namespace {
-// The six tables, the dues ledger, then the change history.
+// The six tables, the dues ledger, the claims, then the change history.
 std::vector<Schema::Table> copiedTables()
 {
-    std::vector<Schema::Table> all = Schema::tables();
-    all.insert(all.end(), Schema::duesTables().begin(), Schema::duesTables().end());
+    std::vector<Schema::Table> all = Schema::describedTables();
     all.push_back(historyTable());
     return all;
 }

@@ -6,7 +6,8 @@
 #include <QString>
 #include <QVector>
 
-// Rows per table, in the order the tables are copied: the six tables, then the change history.
+// Rows per table, in the order the tables are copied: the six tables, the dues ledger's, the
+// claims', then the change history.
 using RowCounts = QVector<QPair<QString, int>>;
 
 // Copies every row of the register at source into a new register at target, each a register

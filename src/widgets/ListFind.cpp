@@ -1,12 +1,12 @@
 #include "ListFind.h"
 
+#include "FindFold.h"
+
 #include <algorithm>
-#include <array>
 #include <numeric>
 #include <QKeyEvent>
 #include <QLineEdit>
 #include <QListWidget>
-#include <QRegularExpression>
 #include <QShortcut>
 #include <QSignalBlocker>
 
@@ -24,73 +24,14 @@ ListFind::ListFind(QLineEdit& box, QListWidget& list) : QObject(&box), m_box(box
     connect(&m_list, &QListWidget::itemSelectionChanged, this, &ListFind::rememberChoice);
 }
 
-namespace {
-// Case folded, decomposed, marks removed: the whole rule, for any text.
-QString foldedFully(QStringView text)
-{
-    QString result = text.toString().toCaseFolded().normalized(QString::NormalizationForm_D);
-    result.removeIf([](QChar c) { return c.isMark(); });
-    return result;
-}
-
-// The Latin letters with their accents cover nearly every name, and each folds on its own, so
-// their folded forms are worked out once; a text with any other character takes the whole rule.
-constexpr char16_t tableEnd = 0x250;
-
-const std::array<QString, tableEnd>& foldTable()
-{
-    static const std::array<QString, tableEnd> table = [] {
-        std::array<QString, tableEnd> folds;
-        for (char16_t c = 0; c < tableEnd; ++c)
-            folds[c] = foldedFully(QStringView(&c, 1));
-        return folds;
-    }();
-    return table;
-}
-
-// Appends the folded text; false, with key left part-way, when a character is not in the table.
-bool appendFolded(QString& key, QStringView text)
-{
-    const auto& table = foldTable();
-    for (const QChar c : text) {
-        const char16_t u = c.unicode();
-        if (u < 0x80)
-            key += QChar(u >= 'A' && u <= 'Z' ? u + ('a' - 'A') : u);
-        else if (u < tableEnd)
-            key += table[u];
-        else
-            return false;
-    }
-    return true;
-}
-} // namespace
-
 QString ListFind::folded(QStringView text)
 {
-    QString key;
-    key.reserve(text.size());
-    return appendFolded(key, text) ? key : foldedFully(text);
+    return FindFold::folded(text);
 }
 
-// Folding works character by character and leaves a line break as it is, so the joined texts
-// fold to the joined folded texts.
 QString ListFind::keyOf(std::initializer_list<QString> columns)
 {
-    QString key;
-    key.reserve(96);
-    bool inTable = true;
-    for (const QString& column : columns) {
-        inTable = appendFolded(key, column);
-        if (!inTable)
-            break;
-        key += QLatin1Char('\n');
-    }
-    if (inTable)
-        return key;
-    QString joined;
-    for (const QString& column : columns)
-        joined += column + QLatin1Char('\n');
-    return foldedFully(joined);
+    return FindFold::keyOf(columns);
 }
 
 void ListFind::takeLines(QStringList lines, QStringList keys)
@@ -117,13 +58,6 @@ void ListFind::rememberChoice()
 }
 
 namespace {
-// The typed words as they are compared; blanks and commas only part them.
-QStringList wordsOf(const QString& text)
-{
-    static const QRegularExpression parting(QStringLiteral("[\\s,]+"));
-    return ListFind::folded(text).split(parting, Qt::SkipEmptyParts);
-}
-
 // When every earlier word lies within a later one, whatever the later words find the earlier ones
 // found too.
 bool narrows(const QStringList& later, const QStringList& earlier)
@@ -144,29 +78,11 @@ QStringList unsureWords(const QStringList& later, const QStringList& earlier)
             words << word;
     return words;
 }
-
-// Where the word's first character stands, the rest is compared: on keys this short the search
-// for one character, done many characters at a time, beats a search for the whole word.
-bool holds(QStringView key, QStringView word)
-{
-    const QChar first = word.front();
-    const QStringView rest = word.sliced(1);
-    const qsizetype last = key.size() - word.size();
-    for (qsizetype at = key.indexOf(first); at >= 0 && at <= last; at = key.indexOf(first, at + 1))
-        if (key.sliced(at + 1, rest.size()) == rest)
-            return true;
-    return false;
-}
-
-bool holdsAll(const QString& key, const QStringList& words)
-{
-    return std::ranges::all_of(words, [&](const QString& word) { return holds(key, word); });
-}
 } // namespace
 
 void ListFind::applyText()
 {
-    QStringList words = wordsOf(m_box.text());
+    QStringList words = FindFold::wordsOf(m_box.text());
     if (words == m_words)
         return;
     m_words = std::move(words);
@@ -182,11 +98,11 @@ QList<qsizetype> ListFind::matchingRows() const
     if (narrows(m_words, m_shownFor)) {
         const QStringList words = unsureWords(m_words, m_shownFor);
         for (const qsizetype row : m_shown)
-            if (holdsAll(m_keys.at(row), words))
+            if (FindFold::holdsAll(m_keys.at(row), words))
                 rows << row;
     } else {
         for (qsizetype row = 0; row < m_keys.size(); ++row)
-            if (holdsAll(m_keys.at(row), m_words))
+            if (FindFold::holdsAll(m_keys.at(row), m_words))
                 rows << row;
     }
     return rows;

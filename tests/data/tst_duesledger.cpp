@@ -1,3 +1,4 @@
+#include "ClaimRules.h"
 #include "Clock.h"
 #include "Dues.h"
 #include "History.h"
@@ -35,12 +36,14 @@ struct Fixture
         dm.OnCreate(reg.settingsReader());
     }
     ~Fixture() { Clock::release(); }
-    int member(const QString& last, const QString& first, const QString& joinedKivaro,
+    // joined: the date her dues years count from, Joined (as the MembershipCountsFrom claim rule
+    // has it by default).
+    int member(const QString& last, const QString& first, const QString& joined,
                const QString& status = QStringLiteral("Active"),
                const QString& company = QStringLiteral("Engine"))
     {
         return reg.addMember(last, first,
-                             {{QStringLiteral("JoinKiv"), joinedKivaro},
+                             {{QStringLiteral("Joined"), joined},
                               {QStringLiteral("Status"), status},
                               {QStringLiteral("Company"), company}});
     }
@@ -146,6 +149,7 @@ private Q_SLOTS:
     void owedArrearsAndReceiptsLists();
     void memberYearsAreReadOneAtATimeWithTheLastDayPaid();
     void ratesAndStatusesAreKeptWithTheirHistory();
+    void theFirstYearCountsFromTheDateTheRuleNames();
 };
 
 void DuesTest::yearStates_data()
@@ -679,6 +683,57 @@ void DuesTest::memberYearsAreReadOneAtATimeWithTheLastDayPaid()
     Dues::forEachMemberYears(f.dm, 2026,
                              [&](const Dues::MemberYears& member) { visited << line(member); });
     QCOMPARE(visited, expected);
+}
+
+void DuesTest::theFirstYearCountsFromTheDateTheRuleNames()
+{
+    Fixture f;
+    const int ann = f.reg.addMember(QStringLiteral("Abel"), QStringLiteral("Ann"),
+                                    {{QStringLiteral("Joined"), "2025-04-01T00:00:00"},
+                                     {QStringLiteral("JoinKiv"), "2023-09-01T00:00:00"}});
+    const int bob = f.reg.addMember(QStringLiteral("Baker"), QStringLiteral("Bob"),
+                                    {{QStringLiteral("JoinKiv"), "2026-02-01T00:00:00"}});
+    Dues::setRate(f.dm, 2020, 2500);
+    // What each way of reading the ledger gives: her years, their first, the date counted from
+    // and who owes for 2025.
+    const auto ledger = [&] {
+        QStringList read;
+        Dues::forEachMemberYears(f.dm, 2026, [&](const Dues::MemberYears& member) {
+            read << QStringLiteral("%1 from %2: %3")
+                        .arg(member.lastName, member.countedFrom.toString(Qt::ISODate),
+                             shown(member.years));
+        });
+        read << QStringLiteral("Abel alone: %1; in 2024: %2")
+                    .arg(shown(Dues::yearsOf(f.dm, ann)),
+                         Dues::stateName(Dues::yearOf(f.dm, ann, 2024).state));
+        for (const Dues::MemberDues& owing : Dues::owedIn(f.dm, 2025))
+            read << QStringLiteral("owes for 2025: %1").arg(owing.lastName);
+        return read;
+    };
+    QCOMPARE(ledger(), (QStringList{"Abel from 2025-04-01: 2025 owed 2500; 2026 owed 2500",
+                                    "Baker from : 2020 owed 2500; 2021 owed 2500; 2022 owed "
+                                    "2500; 2023 owed 2500; 2024 owed 2500; 2025 owed 2500; 2026 "
+                                    "owed 2500",
+                                    "Abel alone: 2025 owed 2500; 2026 owed 2500; 2027 owed 2500; "
+                                    "in 2024: paid",
+                                    "owes for 2025: Abel", "owes for 2025: Baker"}));
+
+    // Another user's change of the rules reaches what shows the ledger.
+    QVERIFY(Dues::changedBy({QStringLiteral("claimrules")}));
+    QVERIFY(!Dues::changedBy({QStringLiteral("LetterTemplates")}));
+    Claims::setRule(f.dm, QStringLiteral("MembershipCountsFrom"), QStringLiteral("JoinKiv"));
+    QCOMPARE(ledger(),
+             (QStringList{"Abel from 2023-09-01: 2023 owed 2500; 2024 owed 2500; 2025 owed 2500; "
+                          "2026 owed 2500",
+                          "Baker from 2026-02-01: 2026 owed 2500",
+                          "Abel alone: 2023 owed 2500; 2024 owed 2500; 2025 owed 2500; 2026 owed "
+                          "2500; 2027 owed 2500; in 2024: owed",
+                          "owes for 2025: Abel"}));
+    // A payment asks the same: nothing is owed for a year before the counted one.
+    QCOMPARE(refusal([&] { Dues::addPayment(f.dm, payment(bob, 2025)); }),
+             QStringLiteral("The member %1 owes nothing for 2025; give the amount to record a "
+                            "payment all the same")
+                 .arg(bob));
 }
 
 QTEST_GUILESS_MAIN(DuesTest)

@@ -12,15 +12,6 @@
 #include <QTest>
 
 namespace {
-// A register as the first version of the program made it: the six tables, version 0.
-void makeVersionZero(const TestRegister& reg)
-{
-    for (const char* table : {"DuesPayments", "DuesRates", "DuesFreeStatuses", "History"})
-        reg.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
-    reg.exec(QStringLiteral("DROP INDEX DocumentsOfMember"));
-    reg.exec(QStringLiteral("PRAGMA user_version = 0"));
-}
-
 QString openingFailure(const TestRegister& reg, int* olderVersion = nullptr)
 {
     TDM dm;
@@ -175,7 +166,7 @@ void HistoryTest::olderRegisterIsUpgradedKeepingEveryRow()
     TestRegister reg;
     for (int i = 0; i < 5; ++i)
         reg.addMember(QStringLiteral("Member%1").arg(i), QStringLiteral("X"));
-    makeVersionZero(reg);
+    reg.makeOlderVersion(0);
     int version = -1;
     const QString message = openingFailure(reg, &version);
     QCOMPARE(version, 0);

@@ -51,14 +51,15 @@ struct Ledger
         pay(dunn, 2025, 3000, QDate(2025, 1, 2), Dues::Method::Transfer);
     }
 
+    // joined: Joined, the date the dues years count from by default.
     int member(const char* last, const char* first, const char* company, const char* status,
                const char* joined)
     {
-        return open.reg.addMember(QLatin1String(last), QLatin1String(first),
-                                  {{QStringLiteral("Company"), QLatin1String(company)},
-                                   {QStringLiteral("Status"), QLatin1String(status)},
-                                   {QStringLiteral("JoinKiv"),
-                                    QStringLiteral("%1T00:00:00").arg(QLatin1String(joined))}});
+        return open.reg.addMember(
+            QLatin1String(last), QLatin1String(first),
+            {{QStringLiteral("Company"), QLatin1String(company)},
+             {QStringLiteral("Status"), QLatin1String(status)},
+             {QStringLiteral("Joined"), QStringLiteral("%1T00:00:00").arg(QLatin1String(joined))}});
     }
 
     void pay(int memberId, int year, Dues::Cents amount, const QDate& on, Dues::Method method,
@@ -382,7 +383,7 @@ void DuesPrintoutsTest::totalsAreExactAtAnySize()
     open.reg.insert(QStringLiteral("DuesRates"),
                     {{QStringLiteral("DuesYear"), 2026}, {QStringLiteral("AmountCents"), stored}});
     const QVariantMap ladder{{QStringLiteral("Company"), QStringLiteral("Ladder")},
-                             {QStringLiteral("JoinKiv"), QStringLiteral("2026-01-01T00:00:00")}};
+                             {QStringLiteral("Joined"), QStringLiteral("2026-01-01T00:00:00")}};
     const int fay = open.reg.addMember(QStringLiteral("Fay"), QStringLiteral("Di"), ladder);
     const int gray = open.reg.addMember(QStringLiteral("Gray"), QStringLiteral("Ed"), ladder);
     open.reg.addMember(QStringLiteral("Hale"), QStringLiteral("Jo"), ladder);
@@ -743,11 +744,11 @@ longvalues::Printed printThreeMembers(const DuesPrintout& printout, bool longest
          {QStringLiteral("Zimmer"), QStringLiteral("Zoe")}}};
     for (const auto& [last, first] : names) {
         Dues::NewPayment payment;
-        payment.memberId = open.reg.addMember(
-            last, first,
-            {{QStringLiteral("Company"), QStringLiteral("Engine")},
-             {QStringLiteral("Status"), QStringLiteral("Active")},
-             {QStringLiteral("JoinKiv"), QStringLiteral("2023-01-01T00:00:00")}});
+        payment.memberId =
+            open.reg.addMember(last, first,
+                               {{QStringLiteral("Company"), QStringLiteral("Engine")},
+                                {QStringLiteral("Status"), QStringLiteral("Active")},
+                                {QStringLiteral("Joined"), QStringLiteral("2023-01-01T00:00:00")}});
         payment.year = 2023;
         payment.amount = 2500;
         payment.paidOn = QDate(2024, 1, 10);

@@ -149,6 +149,23 @@ QMap<QString, QList<QVariantMap>> duesContents(const QString& databasePath)
     return contentsOf(databasePath, Schema::duesTables());
 }
 
+QMap<QString, QList<QVariantMap>> claimContents(const QString& databasePath)
+{
+    return contentsOf(databasePath, Schema::claimTables());
+}
+
+QMap<QString, QList<QVariantMap>> everyRowOf(const QString& databasePath, int version)
+{
+    std::vector<Schema::Table> tables = Schema::tables();
+    if (version >= 1)
+        tables.push_back(historyTable());
+    if (version >= 2)
+        tables.insert(tables.end(), Schema::duesTables().begin(), Schema::duesTables().end());
+    if (version >= 4)
+        tables.insert(tables.end(), Schema::claimTables().begin(), Schema::claimTables().end());
+    return contentsOf(databasePath, tables);
+}
+
 QList<QVariantMap> tableContents(const QString& databasePath, const Schema::Table& table)
 {
     RegisterReader reader(databasePath);
@@ -158,8 +175,7 @@ QList<QVariantMap> tableContents(const QString& databasePath, const Schema::Tabl
 QMap<QString, qint64> lastNumbersGiven(const QString& databasePath)
 {
     RegisterReader reader(databasePath);
-    std::vector<Schema::Table> tables = Schema::tables();
-    tables.insert(tables.end(), Schema::duesTables().begin(), Schema::duesTables().end());
+    std::vector<Schema::Table> tables = Schema::describedTables();
     tables.push_back(historyTable());
     QMap<QString, qint64> numbers;
     for (const Schema::Table& table : tables) {
@@ -203,7 +219,7 @@ QByteArray readFile(const QString& path)
     return file.readAll();
 }
 
-TPermissions writeOlderRegister(const QString& dir)
+TPermissions writeOlderRegister(const QString& dir, int version)
 {
     const RegisterLayout layout(dir);
     for (const QString& folder : {layout.databaseFolder, layout.documents})
@@ -211,7 +227,9 @@ TPermissions writeOlderRegister(const QString& dir)
     QStringList statements;
     for (const Schema::Table& table : Schema::tables())
         statements << Schema::createTableSql(table);
-    statements << QStringLiteral("PRAGMA user_version = 0")
+    for (int from = 0; from < version; ++from)
+        statements << Schema::upgradeStatements(from);
+    statements << QStringLiteral("PRAGMA user_version = %1").arg(version)
                << QStringLiteral("INSERT INTO KivMaster (LastName, Firstname, GeneralNotes, "
                                  "JoinKiv, Certificate) VALUES ('Fenwick', 'Ada', 'Line one\nline "
                                  "\"two\"', '1998-03-01T00:00:00', 17)")
@@ -222,6 +240,18 @@ TPermissions writeOlderRegister(const QString& dir)
                << QStringLiteral("INSERT INTO NonMembers (Last) VALUES ('Carrow')")
                << QStringLiteral(
                       "INSERT INTO Documents (ID, Document_Name) VALUES (1, 'card.pdf')");
+    if (version >= 1)
+        statements << QStringLiteral(
+            "INSERT INTO History (ChangedAt, ChangedBy, TableName, RecordID, Action, ColumnName, "
+            "Before, After) VALUES ('2024-05-06T07:08:09', 'secretary', 'KivMaster', 1, "
+            "'change', 'Town', 'Elm', 'Ash')");
+    if (version >= 2)
+        statements << QStringLiteral("INSERT INTO DuesRates (DuesYear, AmountCents) VALUES "
+                                     "(2024, 2500), (2025, 3000)")
+                   << QStringLiteral("INSERT INTO DuesPayments (MemberID, DuesYear, AmountCents, "
+                                     "PaidOn, Method, CheckNumber, Note) VALUES (1, 2025, 3000, "
+                                     "'2024-12-09T00:00:00', 'check', '0107', 'at the meeting')")
+                   << QStringLiteral("INSERT INTO DuesFreeStatuses (Status) VALUES ('Honorary')");
     const QString name = QStringLiteral("older-register");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);
@@ -240,17 +270,74 @@ TPermissions writeOlderRegister(const QString& dir)
     return layout.settings();
 }
 
-void makeVersionOne(const TestRegister& reg)
+namespace {
+QVariantMap claimRow(int memberId, int sequence, const QString& state)
 {
-    for (const char* table : {"DuesPayments", "DuesRates", "DuesFreeStatuses"})
-        reg.exec(QStringLiteral("DROP TABLE %1").arg(QLatin1String(table)));
-    // On a server version 3 added the change counter, which the announcing trigger moves.
-    if (TestRegister::onServer()) {
-        reg.exec(QStringLiteral("DROP SEQUENCE kivaro_changes"));
-        reg.exec(QStringLiteral(
-            "CREATE OR REPLACE FUNCTION kivaro_announce() RETURNS trigger LANGUAGE plpgsql AS "
-            "$$BEGIN PERFORM pg_notify('kivaro_register', TG_TABLE_SCHEMA || '.' || "
-            "TG_TABLE_NAME); RETURN NULL; END$$"));
+    return {{QStringLiteral("ClaimNumber"),
+             QStringLiteral("2025-%1").arg(sequence, 3, 10, QLatin1Char('0'))},
+            {QStringLiteral("ClaimYear"), 2025},
+            {QStringLiteral("ClaimSequence"), sequence},
+            {QStringLiteral("MemberID"), memberId},
+            {QStringLiteral("DateOfDeath"), QStringLiteral("2025-01-17T00:00:00")},
+            {QStringLiteral("PlaceOfDeath"), QStringLiteral("Dunvey, \"Oak\" Ward")},
+            {QStringLiteral("Cause"), QStringLiteral("line-of-duty")},
+            {QStringLiteral("ConfirmedBy"), QStringLiteral("death-certificate")},
+            {QStringLiteral("ReportedOn"), QStringLiteral("2025-01-20T00:00:00")},
+            {QStringLiteral("State"), state},
+            {QStringLiteral("StateReason"),
+             state == QLatin1String("void") ? QVariant(QStringLiteral("typed twice")) : QVariant()},
+            {QStringLiteral("ComputedCents"), 350000},
+            {QStringLiteral("OverrideCents"), 300001},
+            {QStringLiteral("OverrideReason"), QStringLiteral("board, line one\nline two")},
+            {QStringLiteral("DeductionsCents"), 2500},
+            {QStringLiteral("PayableCents"), 297501},
+            {QStringLiteral("MeetingDate"), QStringLiteral("2025-02-03T00:00:00")}};
+}
+} // namespace
+
+void addClaimRows(const TestRegister& reg, int memberId)
+{
+    QVariantMap member =
+        reg.rows(QStringLiteral("select * from KivMaster where ID = %1").arg(memberId)).value(0);
+    for (const auto& [sequence, state] : {std::pair{1, "void"}, std::pair{2, "approved"}}) {
+        const int claim = reg.insert(QStringLiteral("Claims"),
+                                     claimRow(memberId, sequence, QLatin1String(state)));
+        QVariantMap snapshot;
+        for (const Schema::Column& column : Schema::table(QStringLiteral("ClaimMembers")).columns)
+            for (auto it = member.cbegin(); it != member.cend(); ++it)
+                if (it.key().compare(column.name, Qt::CaseInsensitive) == 0 && !it.value().isNull())
+                    snapshot.insert(column.name, it.value());
+        snapshot.insert(QStringLiteral("ClaimID"), claim);
+        reg.insert(QStringLiteral("ClaimMembers"), snapshot);
+        reg.insert(QStringLiteral("ClaimDocuments"),
+                   {{QStringLiteral("ClaimID"), claim},
+                    {QStringLiteral("Kind"), QStringLiteral("death-certificate")},
+                    {QStringLiteral("Required"), 1},
+                    {QStringLiteral("ReceivedOn"), QStringLiteral("2025-01-22T00:00:00")}});
+        for (const char* name : {"Ann Zoë Kerr", "Funeral home"})
+            reg.insert(QStringLiteral("ClaimPayees"),
+                       {{QStringLiteral("ClaimID"), claim},
+                        {QStringLiteral("Name"), QString::fromUtf8(name)},
+                        {QStringLiteral("Role"), QStringLiteral("beneficiary")},
+                        {QStringLiteral("Address"), QStringLiteral("1 Elm St\nDunvey")}});
+        reg.insert(QStringLiteral("ClaimPayments"),
+                   {{QStringLiteral("ClaimID"), claim},
+                    {QStringLiteral("PayeeName"), QStringLiteral("Ann Zoë Kerr")},
+                    {QStringLiteral("PayeeRole"), QStringLiteral("beneficiary")},
+                    {QStringLiteral("AmountCents"), 100001},
+                    {QStringLiteral("PaidOn"), QStringLiteral("2025-02-10T00:00:00")},
+                    {QStringLiteral("Method"), QStringLiteral("check")},
+                    {QStringLiteral("CheckNumber"), QStringLiteral("0107")},
+                    {QStringLiteral("Approver1"), QStringLiteral("Treasurer")},
+                    {QStringLiteral("Approver2"), QStringLiteral("President")}});
     }
-    reg.setSchemaVersion(1);
+    reg.exec(QStringLiteral("delete from ClaimPayees where Name = 'Funeral home' and ClaimID = "
+                            "(select max(ClaimID) from Claims)"));
+    reg.insert(QStringLiteral("ClaimRules"),
+               {{QStringLiteral("Name"), QStringLiteral("WaitingMonths")},
+                {QStringLiteral("Value"), QStringLiteral("6")}});
+    reg.insert(
+        QStringLiteral("LetterTemplates"),
+        {{QStringLiteral("Name"), QStringLiteral("condolence")},
+         {QStringLiteral("Body"), QStringLiteral("Dear {BeneficiaryName},\n\n\"{MemberName}\"")}});
 }

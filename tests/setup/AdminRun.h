@@ -30,10 +30,12 @@ struct Table;
 QMap<QString, QList<QVariantMap>> registerContents(const QString& databasePath);
 // The same for the dues ledger's tables, of a register that has them.
 QMap<QString, QList<QVariantMap>> duesContents(const QString& databasePath);
+// The same for the claims' tables, of a register that has them.
+QMap<QString, QList<QVariantMap>> claimContents(const QString& databasePath);
 // The same for one table, the change history included.
 QList<QVariantMap> tableContents(const QString& databasePath, const Schema::Table& table);
-// The last number each table's key was given (six tables, the dues ledger's and the history), by
-// table name.
+// The last number each table's key was given (six tables, the dues ledger's, the claims' and the
+// history), by table name.
 QMap<QString, qint64> lastNumbersGiven(const QString& databasePath);
 
 // Files and folders under a folder, relative to it, sorted: what a command left behind.
@@ -42,10 +44,17 @@ QStringList entriesUnder(const QString& folder);
 void writeFile(const QString& path, const QByteArray& content);
 QByteArray readFile(const QString& path);
 
-// A register as Kivaro made it before its schema had a version (the six tables, version 0), laid
-// out under dir as init lays it out, holding members, an archive row, a non-member and a document
-// row; the settings point at it.
-TPermissions writeOlderRegister(const QString& dir);
+// A register file as an older Kivaro made it, of the given version (by default the first, before
+// its schema had a version: the six tables), laid out under dir as init lays it out, holding
+// members, an archive row, a non-member and a document row, and from the versions that have them
+// entries in the change history and the dues ledger's rates, payments and a status of its own;
+// the settings point at it.
+TPermissions writeOlderRegister(const QString& dir, int version = 0);
+// Every row of every table a register of the version holds (the six, the change history, the
+// dues ledger's and the claims' tables as the version has them), by table name.
+QMap<QString, QList<QVariantMap>> everyRowOf(const QString& databasePath, int version);
 
-// Makes the test's register one as the version before the dues ledger made it.
-void makeVersionOne(const TestRegister& reg);
+// Claims of the member memberId, whose row is in KivMaster: a voided one and a live one, each
+// with the member as on the date of death, a document, payees (the last one removed again, so
+// that its counter is beyond every key) and a payment; a rule and a letter text.
+void addClaimRows(const TestRegister& reg, int memberId);

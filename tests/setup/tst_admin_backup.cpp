@@ -189,6 +189,8 @@ void AdminBackupTest::backupAndRestoreGiveBackTheSameRegister()
     const auto original = registerContents(reg.databasePath());
     const auto originalDues = duesContents(reg.databasePath());
     QCOMPARE(originalDues.value(QStringLiteral("DuesPayments")).size(), 1);
+    addClaimRows(reg, 2);
+    const auto originalClaims = claimContents(reg.databasePath());
 
     const AdminRun backup = runAdminWith({QStringLiteral("backup")});
     QCOMPARE(backup.code, 0);
@@ -200,12 +202,15 @@ void AdminBackupTest::backupAndRestoreGiveBackTheSameRegister()
                           QStringLiteral("Kivaro.sqlite")}));
     QCOMPARE(registerContents(folder + QStringLiteral("/Kivaro.sqlite")), original);
     QCOMPARE(duesContents(folder + QStringLiteral("/Kivaro.sqlite")), originalDues);
+    QCOMPARE(claimContents(folder + QStringLiteral("/Kivaro.sqlite")), originalClaims);
 
     // The day after: a member removed, one changed, one added, the document file lost.
     reg.exec(QStringLiteral("delete from KivMaster where ID = 3"));
     reg.exec(QStringLiteral("update KivMaster set LastName = 'Changed' where ID = 4"));
     reg.addMember(QStringLiteral("Added"), QStringLiteral("After"));
     reg.exec(QStringLiteral("delete from DuesPayments"));
+    reg.exec(QStringLiteral("update Claims set State = 'void'"));
+    reg.exec(QStringLiteral("delete from ClaimPayees"));
     QFile::remove(reg.documentsPath() + QStringLiteral("/card.pdf"));
     const auto changed = registerContents(reg.databasePath());
 
@@ -215,6 +220,7 @@ void AdminBackupTest::backupAndRestoreGiveBackTheSameRegister()
     QVERIFY2(restore.err.isEmpty(), qPrintable(restore.err));
     QCOMPARE(registerContents(reg.databasePath()), original);
     QCOMPARE(duesContents(reg.databasePath()), originalDues);
+    QCOMPARE(claimContents(reg.databasePath()), originalClaims);
     QCOMPARE(reg.scalar(QStringLiteral("select LastName from KivMaster where ID = 4")).toString(),
              QStringLiteral("Member3"));
     QCOMPARE(QFileInfo::exists(reg.documentsPath() + QStringLiteral("/card.pdf")), fromFolder);

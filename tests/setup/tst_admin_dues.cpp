@@ -14,6 +14,9 @@
 namespace {
 // Next year, the last a payment may be for, is 2027.
 const QDateTime Now(QDate(2026, 6, 15), QTime(10, 30));
+// The last two columns of the list: which date the members' years count from, and theirs.
+const QString AnnCounted = QStringLiteral("Date Joined Kivaro (Joined),2025-02-01");
+const QString BobCounted = QStringLiteral("Date Joined Kivaro (Joined),2001-02-01");
 
 struct Fixture
 {
@@ -22,11 +25,13 @@ struct Fixture
         Clock::setFixed(Now);
         reg.writeSettings();
         ann = reg.addMember(QStringLiteral("Abel"), QStringLiteral("Ann"),
-                            {{QStringLiteral("JoinKiv"), QStringLiteral("2025-02-01T00:00:00")},
+                            {{QStringLiteral("Joined"), QStringLiteral("2025-02-01T00:00:00")},
+                             {QStringLiteral("JoinKiv"), QStringLiteral("2025-02-01T00:00:00")},
                              {QStringLiteral("MemberNumber"), QStringLiteral("A-17")},
                              {QStringLiteral("Company"), QStringLiteral("Engine")}});
         bob = reg.addMember(QStringLiteral("Baker"), QStringLiteral("Bob"),
-                            {{QStringLiteral("JoinKiv"), QStringLiteral("2001-02-01T00:00:00")},
+                            {{QStringLiteral("Joined"), QStringLiteral("2001-02-01T00:00:00")},
+                             {QStringLiteral("JoinKiv"), QStringLiteral("2001-02-01T00:00:00")},
                              {QStringLiteral("Status"), QStringLiteral("Life")},
                              {QStringLiteral("Company"), QStringLiteral("Hose")}});
     }
@@ -77,9 +82,11 @@ private Q_SLOTS:
     void importReadsRowsAsTheFileHasThem();
     void listIsNeutralisedUnlessRaw();
     void listTotalsAreExact();
+    void listSaysWhichDateTheYearsCountFrom();
     void statusesThatOweNothingAreChanged();
     void exportAndHistoryCoverTheLedger();
-    void upgradeFromVersionOneKeepsEveryRow();
+    void upgradeFromAnOlderVersionKeepsEveryRow_data();
+    void upgradeFromAnOlderVersionKeepsEveryRow();
     void alteredLedgerIsRefused_data();
     void alteredLedgerIsRefused();
 };
@@ -111,17 +118,20 @@ void AdminDuesTest::rateAndPayAreRecordedAndListed()
     QCOMPARE(list.code, 0);
     QCOMPARE(
         list.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts),
-        (QStringList{"member,last name,first name,company,year,state,rate,paid,paid before,missing",
-                     f.id(f.ann) + ",Abel,Ann,Engine,2025,part-paid,25.50,10.00,0.00,15.50",
-                     f.id(f.ann) + ",Abel,Ann,Engine,2026,paid,25.50,30.00,0.00,0.00",
-                     f.id(f.ann) + ",Abel,Ann,Engine,2027,part-paid,25.50,0.00,4.50,21.00",
-                     f.id(f.bob) + ",Baker,Bob,Hose,2025,exempt,25.50,0.00,0.00,0.00",
-                     f.id(f.bob) + ",Baker,Bob,Hose,2026,exempt,25.50,0.00,0.00,0.00",
-                     f.id(f.bob) + ",Baker,Bob,Hose,2027,exempt,25.50,0.00,0.00,0.00"}));
+        (QStringList{
+            "member,last name,first name,company,year,state,rate,paid,paid before,missing,"
+            "counted from,joined",
+            f.id(f.ann) + ",Abel,Ann,Engine,2025,part-paid,25.50,10.00,0.00,15.50," + AnnCounted,
+            f.id(f.ann) + ",Abel,Ann,Engine,2026,paid,25.50,30.00,0.00,0.00," + AnnCounted,
+            f.id(f.ann) + ",Abel,Ann,Engine,2027,part-paid,25.50,0.00,4.50,21.00," + AnnCounted,
+            f.id(f.bob) + ",Baker,Bob,Hose,2025,exempt,25.50,0.00,0.00,0.00," + BobCounted,
+            f.id(f.bob) + ",Baker,Bob,Hose,2026,exempt,25.50,0.00,0.00,0.00," + BobCounted,
+            f.id(f.bob) + ",Baker,Bob,Hose,2027,exempt,25.50,0.00,0.00,0.00," + BobCounted}));
     const AdminRun owed = f.run({QStringLiteral("list"), QStringLiteral("--year"),
                                  QStringLiteral("2025"), QStringLiteral("--owed")});
     QCOMPARE(owed.out.split(QStringLiteral("\r\n"), Qt::SkipEmptyParts).mid(1),
-             QStringList{f.id(f.ann) + ",Abel,Ann,Engine,2025,part-paid,25.50,10.00,0.00,15.50"});
+             QStringList{f.id(f.ann) + ",Abel,Ann,Engine,2025,part-paid,25.50,10.00,0.00,15.50," +
+                         AnnCounted});
 }
 
 void AdminDuesTest::badInputIsRefusedNamingTheValue_data()
@@ -320,13 +330,14 @@ void AdminDuesTest::listIsNeutralisedUnlessRaw()
     Fixture f;
     const int eve =
         f.reg.addMember(QStringLiteral("=SUM(A1:A2)"), QStringLiteral("-x"),
-                        {{QStringLiteral("JoinKiv"), QStringLiteral("2025-02-01T00:00:00")},
+                        {{QStringLiteral("Joined"), QStringLiteral("2025-02-01T00:00:00")},
                          {QStringLiteral("Company"), QStringLiteral("@c,d")}});
     f.run({QStringLiteral("rate"), QStringLiteral("2027"), QStringLiteral("20")});
     const QString listed = f.run({QStringLiteral("list"), QStringLiteral("--owed")}).out;
     QVERIFY2(listed.contains(f.id(eve) +
                              QStringLiteral(",'=SUM(A1:A2),'-x,\"'@c,d\",2027,owed,20.00,0.00,0.00,"
-                                            "20.00\r\n")),
+                                            "20.00,") +
+                             AnnCounted + QStringLiteral("\r\n")),
              qPrintable(listed));
     QVERIFY2(listed.contains(f.id(f.ann) + QStringLiteral(",Abel,Ann,Engine,2027,owed")),
              qPrintable(listed));
@@ -357,10 +368,40 @@ void AdminDuesTest::listTotalsAreExact()
     const AdminRun list = f.run({QStringLiteral("list")});
     QCOMPARE(list.code, 0);
     for (const QString& row :
-         {QStringLiteral(",Abel,Ann,Engine,2026,paid,1000000.00,1000000.00,0.00,0.00\r\n"),
-          QStringLiteral(",Abel,Ann,Engine,2027,paid,1000000.00,184467440737095516.14,0.00,"
-                         "0.00\r\n")})
+         {QStringLiteral(",Abel,Ann,Engine,2026,paid,1000000.00,1000000.00,0.00,0.00,") +
+              AnnCounted + QStringLiteral("\r\n"),
+          QStringLiteral(",Abel,Ann,Engine,2027,paid,1000000.00,184467440737095516.14,0.00,0.00,") +
+              AnnCounted + QStringLiteral("\r\n")})
         QVERIFY2(list.out.contains(f.id(f.ann) + row), qPrintable(list.out));
+}
+
+void AdminDuesTest::listSaysWhichDateTheYearsCountFrom()
+{
+    Fixture f;
+    const int cal =
+        f.reg.addMember(QStringLiteral("Carr"), QStringLiteral("Cal"),
+                        {{QStringLiteral("Joined"), QStringLiteral("2024-03-01T00:00:00")},
+                         {QStringLiteral("JoinKiv"), QStringLiteral("2025-09-01T00:00:00")}});
+    f.run({QStringLiteral("rate"), QStringLiteral("2024"), QStringLiteral("10")});
+    const auto calsRows = [&f, cal] {
+        QStringList rows;
+        for (const QString& row : f.run({QStringLiteral("list")}).out.split(QStringLiteral("\r\n")))
+            if (row.startsWith(f.id(cal) + QLatin1Char(',')))
+                rows << row.section(QLatin1Char(','), 4, 4) + QLatin1Char(' ') +
+                            row.section(QLatin1Char(','), -2);
+        return rows;
+    };
+    QCOMPARE(calsRows(), (QStringList{"2024 Date Joined Kivaro (Joined),2024-03-01",
+                                      "2025 Date Joined Kivaro (Joined),2024-03-01",
+                                      "2026 Date Joined Kivaro (Joined),2024-03-01",
+                                      "2027 Date Joined Kivaro (Joined),2024-03-01"}));
+    QCOMPARE(runAdminWith({QStringLiteral("claim"), QStringLiteral("rules"),
+                           QStringLiteral("--set"), QStringLiteral("MembershipCountsFrom=JoinKiv")})
+                 .code,
+             0);
+    QCOMPARE(calsRows(), (QStringList{"2025 Joined DFD (JoinKiv),2025-09-01",
+                                      "2026 Joined DFD (JoinKiv),2025-09-01",
+                                      "2027 Joined DFD (JoinKiv),2025-09-01"}));
 }
 
 void AdminDuesTest::statusesThatOweNothingAreChanged()
@@ -413,8 +454,16 @@ void AdminDuesTest::exportAndHistoryCoverTheLedger()
     QVERIFY2(!his.out.contains(QStringLiteral("DuesPayments")), qPrintable(his.out));
 }
 
-void AdminDuesTest::upgradeFromVersionOneKeepsEveryRow()
+void AdminDuesTest::upgradeFromAnOlderVersionKeepsEveryRow_data()
 {
+    QTest::addColumn<int>("version");
+    QTest::newRow("version 1, before the ledger") << 1;
+    QTest::newRow("version 3, before the claims") << 3;
+}
+
+void AdminDuesTest::upgradeFromAnOlderVersionKeepsEveryRow()
+{
+    QFETCH(int, version);
     TestRegister reg;
     reg.writeSettings();
     for (int i = 0; i < 3; ++i)
@@ -429,25 +478,43 @@ void AdminDuesTest::upgradeFromVersionOneKeepsEveryRow()
                 {QStringLiteral("ColumnName"), QStringLiteral("Town")},
                 {QStringLiteral("Before"), QStringLiteral("Elm")},
                 {QStringLiteral("After"), QStringLiteral("Ash")}});
-    makeVersionOne(reg);
-    const auto before = registerContents(reg.databasePath());
-    const auto history = tableContents(reg.databasePath(), historyTable());
+    // The ledger of a register that has one: a rate, a payment and a status of its own.
+    reg.insert(QStringLiteral("DuesRates"),
+               {{QStringLiteral("DuesYear"), 2025}, {QStringLiteral("AmountCents"), 3000}});
+    reg.insert(QStringLiteral("DuesPayments"),
+               {{QStringLiteral("MemberID"), 2},
+                {QStringLiteral("DuesYear"), 2025},
+                {QStringLiteral("AmountCents"), 3000},
+                {QStringLiteral("PaidOn"), QStringLiteral("2024-12-09T00:00:00")},
+                {QStringLiteral("Method"), QStringLiteral("check")},
+                {QStringLiteral("CheckNumber"), QStringLiteral("0107")}});
+    reg.insert(QStringLiteral("DuesFreeStatuses"),
+               {{QStringLiteral("Status"), QStringLiteral("Honorary")}});
+    reg.makeOlderVersion(version);
+    const auto before = everyRowOf(reg.databasePath(), version);
+    QCOMPARE(before.value(QStringLiteral("History")).size(), 1);
+    QCOMPARE(before.value(QStringLiteral("DuesPayments")).size(), version >= 2 ? 1 : 0);
     const QString refusal = openingRefusal(reg);
-    QVERIFY2(refusal.contains(QStringLiteral("older Kivaro (schema version 1)")),
+    QVERIFY2(refusal.contains(QStringLiteral("older Kivaro (schema version %1)").arg(version)),
              qPrintable(refusal));
     const AdminRun check = runAdminWith({QStringLiteral("check")});
     QCOMPARE(check.code, 0);
-    QVERIFY2(check.out.contains(QStringLiteral("a register of version 1")), qPrintable(check.out));
+    QVERIFY2(check.out.contains(QStringLiteral("a register of version %1").arg(version)),
+             qPrintable(check.out));
 
     const AdminRun upgrade = runAdminWith({QStringLiteral("upgrade")});
     QCOMPARE(upgrade.code, 0);
-    QVERIFY2(upgrade.out.contains(
-                 QStringLiteral("from version 1 to version %1").arg(Schema::CurrentVersion)),
+    QVERIFY2(upgrade.out.contains(QStringLiteral("from version %1 to version %2")
+                                      .arg(version)
+                                      .arg(Schema::CurrentVersion)),
              qPrintable(upgrade.out));
     QCOMPARE(reg.schemaVersion(), Schema::CurrentVersion);
-    QCOMPARE(registerContents(reg.databasePath()), before);
-    QCOMPARE(tableContents(reg.databasePath(), historyTable()), history);
-    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from DuesFreeStatuses")).toInt(), 2);
+    QCOMPARE(everyRowOf(reg.databasePath(), version), before);
+    // A new ledger lists the two statuses that owe no dues; one kept lists its own.
+    QCOMPARE(reg.scalar(QStringLiteral("select count(*) from DuesFreeStatuses")).toInt(),
+             version >= 2 ? 3 : 2);
+    for (const auto& rows : claimContents(reg.databasePath()))
+        QCOMPARE(rows.size(), 0);
     QCOMPARE(openingRefusal(reg), QString());
     QCOMPARE(runAdminWith({QStringLiteral("check")}).code, 0);
     TestRegister::removeSettings();

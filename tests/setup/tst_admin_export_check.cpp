@@ -133,13 +133,20 @@ void AdminExportCheckTest::exportedRowReadsBackExactly()
     const AdminRun run = runAdminWith({QStringLiteral("export-csv"), folder});
     QCOMPARE(run.code, 0);
     QStringList expectedFiles;
-    for (const Schema::Table& table : Schema::tables())
-        expectedFiles << table.name + QStringLiteral(".csv");
-    for (const Schema::Table& table : Schema::duesTables())
+    for (const Schema::Table& table : Schema::describedTables())
         expectedFiles << table.name + QStringLiteral(".csv");
     expectedFiles << QStringLiteral("History.csv");
     expectedFiles.sort();
     QCOMPARE(entriesUnder(folder), expectedFiles);
+    // Each file heads its columns as the register names them, the claims' tables too.
+    for (const Schema::Table& table : Schema::describedTables()) {
+        const auto file = Csv::parse(
+            QString::fromUtf8(readFile(folder + QLatin1Char('/') + table.name + ".csv")));
+        QStringList columns;
+        for (const Csv::Field& field : file.value(0))
+            columns << field.text;
+        QCOMPARE(columns, table.columnNames());
+    }
 
     const QByteArray bytes = readFile(folder + QStringLiteral("/KivMaster.csv"));
     QVERIFY(bytes.startsWith("\xEF\xBB\xBF"));
@@ -191,7 +198,7 @@ void AdminExportCheckTest::exportReplacesFilesOnlyWhenForced()
     const AdminRun forced =
         runAdminWith({QStringLiteral("export-csv"), QStringLiteral("--force"), dir.path()});
     QCOMPARE(forced.code, 0);
-    QCOMPARE(entriesUnder(dir.path()).size(), 10);
+    QCOMPARE(entriesUnder(dir.path()).size(), int(Schema::describedTables().size()) + 1);
     QVERIFY(readFile(dir.filePath(QStringLiteral("Documents.csv")))
                 .startsWith("\xEF\xBB\xBF"
                             "DocumentID,ID,Document_Name\r\n"));

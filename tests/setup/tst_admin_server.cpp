@@ -138,6 +138,7 @@ void fill(const TestRegister& reg)
                                 "Action, ColumnName, Before, After) values ('2024-05-06T07:08:09', "
                                 "'secretary', 'KivMaster', 2, 'change', '%1', 'Old', '102')")
                      .arg(QLatin1String(column)));
+    addClaimRows(reg, 2);
 }
 
 // A member added through the program's own statements; returns the number it was given.
@@ -159,12 +160,13 @@ struct Snapshot
     QList<QVariantMap> history;
     QMap<QString, qint64> counters;
     QMap<QString, QList<QVariantMap>> dues;
+    QMap<QString, QList<QVariantMap>> claims;
 };
 
 Snapshot snapshotOf(const QString& place)
 {
     return {registerContents(place), tableContents(place, historyTable()), lastNumbersGiven(place),
-            duesContents(place)};
+            duesContents(place), claimContents(place)};
 }
 
 QString setting(const QString& name)
@@ -202,6 +204,7 @@ private Q_SLOTS:
     void createOnServerFillsOneTransaction();
     void createOnServerRefusesDatabaseWithTables();
     void officerWithTheReadmeRightsOpensReadsAndSaves();
+    void upgradeGivesTheNewObjectsTheOfficersRights_data();
     void upgradeGivesTheNewObjectsTheOfficersRights();
 };
 
@@ -209,11 +212,14 @@ void AdminServerTest::copyThereAndBackKeepsEveryRowNumberAndCounter()
 {
     TestRegister reg;
     fill(reg);
-    const Snapshot original = snapshotOf(reg.databasePath());
+    Snapshot original = snapshotOf(reg.databasePath());
     QCOMPARE(original.counters.value(QStringLiteral("KivMaster")), 5);
     QCOMPARE(original.tables.value(QStringLiteral("KivMaster")).size(), 4);
     QCOMPARE(original.dues.value(QStringLiteral("DuesPayments")).size(), 2);
     QCOMPARE(original.counters.value(QStringLiteral("DuesFreeStatuses")), 3);
+    QCOMPARE(original.claims.value(QStringLiteral("Claims")).size(), 2);
+    QCOMPARE(original.claims.value(QStringLiteral("ClaimPayees")).size(), 3);
+    QCOMPARE(original.counters.value(QStringLiteral("ClaimPayees")), 4);
 
     const NewPlace there(!TestRegister::onServer());
     const AdminRun up = runAdminWith({QStringLiteral("copy"), reg.databasePath(), there.path()});
@@ -229,12 +235,18 @@ void AdminServerTest::copyThereAndBackKeepsEveryRowNumberAndCounter()
     QCOMPARE(down.code, 0);
     QVERIFY2(down.err.isEmpty(), qPrintable(down.err));
 
+    // A claim's snapshot is keyed by the claim, always given: a server counts none of its own,
+    // and a copy's counter is the highest key.
+    QCOMPARE(original.counters.value(QStringLiteral("ClaimMembers")),
+             TestRegister::onServer() ? 0 : 2);
+    original.counters[QStringLiteral("ClaimMembers")] = 2;
     for (const QString& place : {there.path(), back.path()}) {
         const Snapshot copy = snapshotOf(place);
         QCOMPARE(copy.tables, original.tables);
         QCOMPARE(copy.history, original.history);
         QCOMPARE(copy.counters, original.counters);
         QCOMPARE(copy.dues, original.dues);
+        QCOMPARE(copy.claims, original.claims);
     }
     // The removed member's number is never given again, on either kind.
     QCOMPARE(addMemberThroughProgram(there.path()), 6);
@@ -306,7 +318,8 @@ void AdminServerTest::createOnServerFillsOneTransaction()
     QTemporaryDir dir;
     const QString fileRegister = dir.filePath(QStringLiteral("file"));
     QCOMPARE(runAdminWith({command, fileRegister}).code, 0);
-    auto expected = registerContents(fileRegister + QStringLiteral("/Database/Kivaro.sqlite"));
+    const QString file = fileRegister + QStringLiteral("/Database/Kivaro.sqlite");
+    auto expected = registerContents(file);
 
     const ServerSchemaPlace schema;
     const QString root = dir.filePath(QStringLiteral("server"));
@@ -324,8 +337,11 @@ void AdminServerTest::createOnServerFillsOneTransaction()
             row[QStringLiteral("Document_Name")] =
                 QFileInfo(row.value(QStringLiteral("Document_Name")).toString()).fileName();
     QCOMPARE(made, expected);
+    QCOMPARE(duesContents(schema.address()), duesContents(file));
+    QCOMPARE(claimContents(schema.address()), claimContents(file));
+    // The next member's number follows the file's, members removed again included.
     QCOMPARE(addMemberThroughProgram(schema.address()),
-             expected.value(QStringLiteral("KivMaster")).size() + 1);
+             lastNumbersGiven(file).value(QStringLiteral("KivMaster")) + 1);
 }
 
 void AdminServerTest::createOnServerRefusesDatabaseWithTables()
@@ -371,7 +387,8 @@ void grantTheReadmeRights(const TestRegister& reg)
     for (const QString& grant :
          {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON members, nonmembers, noshow, "
                          "deletions, kivmaster, documents, duespayments, duesrates, "
-                         "duesfreestatuses TO %1"),
+                         "duesfreestatuses, claims, claimmembers, claimdocuments, claimpayees, "
+                         "claimpayments, claimrules, lettertemplates TO %1"),
           QStringLiteral("GRANT SELECT, INSERT ON history TO %1"),
           QStringLiteral("GRANT USAGE, SELECT ON SEQUENCE kivaro_changes TO %1")})
         reg.exec(grant.arg(Officer));
@@ -422,26 +439,48 @@ void AdminServerTest::officerWithTheReadmeRightsOpensReadsAndSaves()
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from kivmaster")).toInt(), 2);
 }
 
+void AdminServerTest::upgradeGivesTheNewObjectsTheOfficersRights_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::addColumn<QStringList>("grants");
+    const QString sixTables = QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON members, "
+                                             "nonmembers, noshow, deletions, kivmaster, documents "
+                                             "TO %1");
+    const QString history = QStringLiteral("GRANT SELECT, INSERT ON history TO %1");
+    QTest::newRow("from version 1") << 1 << QStringList{sixTables, history};
+    QTest::newRow("from version 3")
+        << 3
+        << QStringList{sixTables, history,
+                       QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON duespayments, "
+                                      "duesrates, duesfreestatuses TO %1"),
+                       QStringLiteral("GRANT USAGE, SELECT ON SEQUENCE kivaro_changes TO %1")};
+}
+
 // An officer given rights table by table before the upgrade keeps them on what the upgrade adds.
 void AdminServerTest::upgradeGivesTheNewObjectsTheOfficersRights()
 {
+    QFETCH(int, version);
+    QFETCH(QStringList, grants);
     if (!TestRegister::onServer())
         QSKIP("an officer's role is the server's");
     TestRegister reg;
     reg.writeSettings();
     reg.addMember(QStringLiteral("Smith"), QStringLiteral("John"));
-    makeVersionOne(reg);
+    reg.makeOlderVersion(version);
     const QString schema = reg.scalar(QStringLiteral("select current_schema()")).toString();
     reg.exec(QStringLiteral("GRANT USAGE ON SCHEMA %1 TO %2").arg(schema, Officer));
-    reg.exec(QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON members, nonmembers, noshow, "
-                            "deletions, kivmaster, documents TO %1")
-                 .arg(Officer));
-    reg.exec(QStringLiteral("GRANT SELECT, INSERT ON history TO %1").arg(Officer));
+    for (const QString& grant : std::as_const(grants))
+        reg.exec(grant.arg(Officer));
     const AdminRun run = runAdminWith({QStringLiteral("upgrade")});
     QVERIFY2(run.code == 0, qPrintable(run.out + run.err));
     QCOMPARE(reg.schemaVersion(), Schema::CurrentVersion);
     openReadAndSave(asOfficer(reg));
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from duespayments")).toInt(), 1);
+    for (const Schema::Table& table : Schema::claimTables())
+        QVERIFY2(reg.scalar(QStringLiteral("select has_table_privilege('%1', '%2', 'INSERT')")
+                                .arg(Officer, table.name.toLower()))
+                     .toBool(),
+                 qPrintable(table.name));
     QVERIFY(!reg.scalar(QStringLiteral("select has_table_privilege('%1', 'history', 'DELETE')")
                             .arg(Officer))
                  .toBool());

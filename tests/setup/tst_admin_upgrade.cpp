@@ -94,6 +94,7 @@ private Q_SLOTS:
     }
     void cleanup() { TestRegister::removeSettings(); }
 
+    void upgradeBacksUpThenKeepsEveryRow_data();
     void upgradeBacksUpThenKeepsEveryRow();
     void registerOfThisVersionIsLeftAsItIs();
     void newerRegisterIsRefusedAndLeftAlone_data();
@@ -112,21 +113,35 @@ private Q_SLOTS:
     void checkKnowsTheHistoryTable();
 };
 
+void AdminUpgradeTest::upgradeBacksUpThenKeepsEveryRow_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("the first register") << 0;
+    QTest::newRow("version 3, before the claims") << 3;
+}
+
 void AdminUpgradeTest::upgradeBacksUpThenKeepsEveryRow()
 {
+    QFETCH(int, version);
     QTemporaryDir dir;
-    const QString file = QDir::fromNativeSeparators(writeOlderRegister(dir.path()).DataPath);
-    const auto before = registerContents(file);
+    const QString file =
+        QDir::fromNativeSeparators(writeOlderRegister(dir.path(), version).DataPath);
+    const auto before = everyRowOf(file, version);
     QVERIFY(!before.value(QStringLiteral("KivMaster")).isEmpty());
+    QCOMPARE(before.value(QStringLiteral("DuesPayments")).size(), version >= 2 ? 1 : 0);
+    QCOMPARE(before.value(QStringLiteral("History")).size(), version >= 1 ? 1 : 0);
 
     const AdminRun run = runAdminWith({QStringLiteral("upgrade")});
     QCOMPARE(run.code, 0);
-    QVERIFY2(run.out.contains(
-                 QStringLiteral("from version 0 to version %1").arg(Schema::CurrentVersion)),
+    QVERIFY2(run.out.contains(QStringLiteral("from version %1 to version %2")
+                                  .arg(version)
+                                  .arg(Schema::CurrentVersion)),
              qPrintable(run.out));
     QCOMPARE(schemaVersionOf(file), Schema::CurrentVersion);
     QCOMPARE(schemaDeviationsOf(file), QStringList());
-    QCOMPARE(registerContents(file), before);
+    QCOMPARE(everyRowOf(file, version), before);
+    for (const auto& rows : claimContents(file))
+        QCOMPARE(rows.size(), 0);
     openAsTheProgramDoes(file);
 
     // The backup beside it is the register as it was.
@@ -134,8 +149,8 @@ void AdminUpgradeTest::upgradeBacksUpThenKeepsEveryRow()
     QCOMPARE(backups.size(), 1);
     const QString backup = backupsOf(dir.path()) + QLatin1Char('/') + backups.first();
     QVERIFY2(run.out.contains(QDir::toNativeSeparators(backup)), qPrintable(run.out));
-    QCOMPARE(schemaVersionOf(backup + QStringLiteral("/Kivaro.sqlite")), 0);
-    QCOMPARE(registerContents(backup + QStringLiteral("/Kivaro.sqlite")), before);
+    QCOMPARE(schemaVersionOf(backup + QStringLiteral("/Kivaro.sqlite")), version);
+    QCOMPARE(everyRowOf(backup + QStringLiteral("/Kivaro.sqlite"), version), before);
 }
 
 void AdminUpgradeTest::registerOfThisVersionIsLeftAsItIs()

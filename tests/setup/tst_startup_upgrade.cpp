@@ -45,41 +45,51 @@ private Q_SLOTS:
     }
     void cleanup() { TestRegister::removeSettings(); }
 
+    void yesUpgradesAfterABackupThenOpens_data();
     void yesUpgradesAfterABackupThenOpens();
     void noLeavesTheRegisterClosedAndUnchanged();
     void failedUpgradeIsShownAndLeavesTheRegisterClosed();
     void newerRegisterIsRefusedSayingSo();
-    void versionOneIsUpgradedOnTheAnswer_data();
-    void versionOneIsUpgradedOnTheAnswer();
+    void olderVersionIsUpgradedOnTheAnswer_data();
+    void olderVersionIsUpgradedOnTheAnswer();
     void serverPasswordIsAskedThroughTheDialogs();
 };
 
+void StartUpUpgradeTest::yesUpgradesAfterABackupThenOpens_data()
+{
+    QTest::addColumn<int>("version");
+    QTest::newRow("the first register") << 0;
+    QTest::newRow("version 3, before the claims") << 3;
+}
+
 void StartUpUpgradeTest::yesUpgradesAfterABackupThenOpens()
 {
+    QFETCH(int, version);
     if (TestRegister::onServer())
         QSKIP("a register file's own case");
     QTemporaryDir dir;
-    const TPermissions settings = writeOlderRegister(dir.path());
+    const TPermissions settings = writeOlderRegister(dir.path(), version);
     const QString file = QDir::fromNativeSeparators(settings.DataPath);
-    const auto before = registerContents(file);
+    const auto before = everyRowOf(file, version);
     ScriptedDialogs* script = ScriptedDialogs::install();
     script->answers = {true};
 
     TDM dm;
     openRegisterAtStartUp(dm, readerOf(settings));
     QCOMPARE(script->textsOf(QStringLiteral("confirm")),
-             QStringList{QStringLiteral("The register %1 was made by an older Kivaro (version 0). "
+             QStringList{QStringLiteral("The register %1 was made by an older Kivaro (version %2). "
                                         "Upgrade it now? A checked backup is made first.")
-                             .arg(settings.DataPath)});
+                             .arg(settings.DataPath)
+                             .arg(version)});
     QVERIFY(dm.isOpen());
     QCOMPARE(schemaVersionOf(file), Schema::CurrentVersion);
-    QCOMPARE(registerContents(file), before);
+    QCOMPARE(everyRowOf(file, version), before);
     const QStringList backups = backupFolders(settings);
     QCOMPARE(backups.size(), 1);
     const QString backup = QDir::fromNativeSeparators(settings.Backups) + QLatin1Char('/') +
                            backups.first() + QStringLiteral("/Kivaro.sqlite");
-    QCOMPARE(schemaVersionOf(backup), 0);
-    QCOMPARE(registerContents(backup), before);
+    QCOMPARE(schemaVersionOf(backup), version);
+    QCOMPARE(everyRowOf(backup, version), before);
 }
 
 void StartUpUpgradeTest::noLeavesTheRegisterClosedAndUnchanged()
@@ -145,21 +155,25 @@ void StartUpUpgradeTest::newerRegisterIsRefusedSayingSo()
     QCOMPARE(readFile(reg.databasePath()), bytes);
 }
 
-void StartUpUpgradeTest::versionOneIsUpgradedOnTheAnswer_data()
+void StartUpUpgradeTest::olderVersionIsUpgradedOnTheAnswer_data()
 {
+    QTest::addColumn<int>("version");
     QTest::addColumn<bool>("yes");
-    QTest::newRow("yes") << true;
-    QTest::newRow("no") << false;
+    for (int version : {1, 3}) {
+        QTest::addRow("version %d, yes", version) << version << true;
+        QTest::addRow("version %d, no", version) << version << false;
+    }
 }
 
-// A register made before the dues ledger, of either kind: the question says how the kind is
-// upgraded, and the answer is done.
-void StartUpUpgradeTest::versionOneIsUpgradedOnTheAnswer()
+// A register made before the dues ledger or before the claims, of either kind: the question says
+// how the kind is upgraded, and the answer is done.
+void StartUpUpgradeTest::olderVersionIsUpgradedOnTheAnswer()
 {
+    QFETCH(int, version);
     QFETCH(bool, yes);
     TestRegister reg;
     reg.addMember(QStringLiteral("Abel"), QStringLiteral("Ann"));
-    makeVersionOne(reg);
+    reg.makeOlderVersion(version);
     const QString backups = reg.root() + QStringLiteral("/Backups");
     const TDM::SettingReader settings = reg.settingsReader();
     ScriptedDialogs* script = ScriptedDialogs::install();
@@ -179,7 +193,7 @@ void StartUpUpgradeTest::versionOneIsUpgradedOnTheAnswer()
              qPrintable(asked.first()));
     QCOMPARE(script->textsOf(QStringLiteral("error")), QStringList());
     QCOMPARE(dm.isOpen(), yes);
-    QCOMPARE(reg.schemaVersion(), yes ? Schema::CurrentVersion : 1);
+    QCOMPARE(reg.schemaVersion(), yes ? Schema::CurrentVersion : version);
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from KivMaster")).toInt(), 1);
 }
 

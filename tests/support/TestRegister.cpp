@@ -289,3 +289,29 @@ void TestRegister::setSchemaVersion(int version) const
     else
         exec(QStringLiteral("PRAGMA user_version = %1").arg(version));
 }
+
+void TestRegister::makeOlderVersion(int version) const
+{
+    if (version < 4) {
+        for (const Schema::Table& table : Schema::claimTables())
+            exec(QStringLiteral("DROP TABLE %1").arg(table.name));
+        if (onServer())
+            exec(QStringLiteral("DROP FUNCTION kivaro_claim_is_kept()"));
+    }
+    // On a server version 3 added the change counter, which the announcing trigger moves.
+    if (version < 3 && onServer()) {
+        exec(QStringLiteral("DROP SEQUENCE kivaro_changes"));
+        exec(QStringLiteral(
+            "CREATE OR REPLACE FUNCTION kivaro_announce() RETURNS trigger LANGUAGE plpgsql AS "
+            "$$BEGIN PERFORM pg_notify('kivaro_register', TG_TABLE_SCHEMA || '.' || "
+            "TG_TABLE_NAME); RETURN NULL; END$$"));
+    }
+    if (version < 2)
+        for (const Schema::Table& table : Schema::duesTables())
+            exec(QStringLiteral("DROP TABLE %1").arg(table.name));
+    if (version < 1) {
+        exec(QStringLiteral("DROP TABLE History"));
+        exec(QStringLiteral("DROP INDEX DocumentsOfMember"));
+    }
+    setSchemaVersion(version);
+}

@@ -54,6 +54,10 @@ public:
     // The schema version the register carries, read and written as each kind keeps it.
     int schemaVersion() const;
     void setSchemaVersion(int version) const;
+    // Takes the register back to what the given older version of the program made, its rows kept:
+    // the tables and objects each later version added are taken away (a server register begins
+    // at version 1).
+    void makeOlderVersion(int version) const;
     int addMember(const QString& last, const QString& first, const QVariantMap& more = {}) const;
 
 private:

@@ -127,9 +127,10 @@ struct DuesFixture : MainFormFixture
     explicit DuesFixture(const QString& status = QStringLiteral("Active"),
                          const QString& joined = JoinedEarly, const QString& paid = {})
     {
-        member = reg.addMember(
-            QStringLiteral("Smith"), QStringLiteral("Ann"),
-            {{QStringLiteral("JoinKiv"), joined}, {QStringLiteral("Status"), status}});
+        // joined: Joined, the date the dues years count from by default.
+        member =
+            reg.addMember(QStringLiteral("Smith"), QStringLiteral("Ann"),
+                          {{QStringLiteral("Joined"), joined}, {QStringLiteral("Status"), status}});
         startDataModule();
         setRates(*dm);
         payAll(*dm, member, paid);
@@ -187,7 +188,7 @@ struct CollectFixture : WindowFixture<TfrmCollectDues>
                const QString& status = QStringLiteral("Active")) const
     {
         return reg.addMember(last, first,
-                             {{QStringLiteral("JoinKiv"), QStringLiteral("2024-02-01T00:00:00")},
+                             {{QStringLiteral("Joined"), QStringLiteral("2024-02-01T00:00:00")},
                               {QStringLiteral("Status"), status},
                               {QStringLiteral("Company"), QStringLiteral("Engine 2")}});
     }
@@ -429,7 +430,7 @@ void DuesWindowsTest::duesButtonsFollowTheMemberOnView()
 {
     MainFormFixture f;
     const int smith = f.reg.addMember(QStringLiteral("Smith"), QStringLiteral("Ann"),
-                                      {{QStringLiteral("JoinKiv"), JoinedEarly}});
+                                      {{QStringLiteral("Joined"), JoinedEarly}});
     f.startDataModule();
     setRates(*f.dm);
     f.open();

@@ -1,9 +1,12 @@
 #include "uDues.h"
 
+#include "ClaimRules.h"
 #include "Clock.h"
 #include "DateBox.h"
+#include "DateValue.h"
 #include "Dialogs.h"
 #include "OthersChanges.h"
+#include "RecordState.h"
 #include "RegisterWatch.h"
 #include "ScreenFit.h"
 #include "uDataModule.h"
@@ -192,6 +195,26 @@ void TfrmDues::fillYears(std::optional<int> year)
     stretchLastWhenAllFit(grid);
     ui->sLabelTotalOwed->setText(
         QStringLiteral("Total owed: %1").arg(Dues::formatAmount(Dues::totalOwed(m_years))));
+    showCountedDate();
+}
+
+void TfrmDues::showCountedDate()
+{
+    const Claims::MembershipDate countsFrom = Claims::membershipCountsFrom(*DM);
+    const QVariantMap member =
+        RecordState::read(*DM, QStringLiteral("KivMaster"), QStringLiteral("ID"), m_memberId);
+    const QString column = Claims::membershipDateColumn(countsFrom);
+    QVariant stored;
+    // The register names its columns in its own case.
+    for (auto it = member.cbegin(); it != member.cend(); ++it)
+        if (it.key().compare(column, Qt::CaseInsensitive) == 0)
+            stored = it.value();
+    const QDate day = DateValue::dayOfStored(stored, column);
+    ui->sLabelCountsFrom->setText(QStringLiteral("The years count from \"%1\": %2")
+                                      .arg(Claims::membershipDateCaption(countsFrom),
+                                           day.isValid()
+                                               ? day.toString(QStringLiteral("MM/dd/yyyy"))
+                                               : QStringLiteral("no date")));
 }
 
 // Another user's payment, rate or status shows in the grids, the year and payment chosen kept.

@@ -32,6 +32,8 @@ private:
     void showYears(std::optional<int> year);
     // The years grid alone, as showYears fills it, its selection signals quiet.
     void fillYears(std::optional<int> year);
+    // Which of the member's joining dates her years count from, and its day.
+    void showCountedDate();
     void followOthers(const QStringList& tables);
     void onYearChosen();
     void showPayments();

@@ -19,6 +19,7 @@
 #include "Schema.h"
 #include "ScreenFit.h"
 #include "StatementModel.h"
+#include "uClaims.h"
 #include "uCollectDues.h"
 #include "uDataModule.h"
 #include "uDeletedMembers.h"
@@ -28,6 +29,7 @@
 #include "ui_uMainForm.h"
 #include "uLib.h"
 #include "uNonMembers.h"
+#include "uRecordDeath.h"
 
 #include <limits>
 #include <optional>
@@ -96,14 +98,6 @@ const QString UpdateMember =
                    ":Param21, KivMaster.EMailAddress = :Param23, KivMaster.GeneralNotes = :Param24 "
                    "where KivMaster.ID = :Param22 ");
 
-const QString ArchiveMember =
-    QStringLiteral("Insert into Deletions (firstname, lastname, lastaddress, lasttown, laststate, "
-                   "lastzip,  datejoin, lastcomp, "
-                   "joinkiv, reason, dateDeleted)  values (:Param1, :Param2, :Param3, :Param4, "
-                   ":Param5, :Param6, :Param7, "
-                   ":Param8, :Param9, :Param10, :Param11 )");
-
-const QString DeleteMember = QStringLiteral("Delete from KivMaster where ID = :Param1");
 const QString InsertDocument =
     QStringLiteral("Insert into Documents (ID, Document_Name) values (:Param1, :Param2)");
 const QString DeleteDocument = QStringLiteral("Delete from Documents where DocumentID = :Param1");
@@ -300,6 +294,10 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
     connect(ui->BtnDues, &QPushButton::clicked, this, guarded(this, &TfrmMainForm::BtnDuesClick));
     connect(ui->BtnCollectDues, &QPushButton::clicked, this,
             guarded(this, &TfrmMainForm::BtnCollectDuesClick));
+    connect(ui->BtnRecordDeath, &QPushButton::clicked, this,
+            guarded(this, &TfrmMainForm::BtnRecordDeathClick));
+    connect(ui->BtnClaims, &QPushButton::clicked, this,
+            guarded(this, &TfrmMainForm::BtnClaimsClick));
     connect(ui->BtnGuide, &QToolButton::clicked, this,
             [this] { showGuide(guideSectionFor(this)); });
     connect(ui->rDBDocumentGrid, &QTableView::doubleClicked, this,
@@ -328,7 +326,8 @@ void TfrmMainForm::setPictures()
         {ui->BtnAddDocument, 2}, {ui->BtnRemoveDocument, 1}, {ui->BtnDuplicates, 0},
         {ui->Btn11990, 0},       {ui->BtnNonMembers, 0},     {ui->BtnAllNames, 0},
         {ui->BtnCancelNames, 0}, {ui->ViewDeleteButton, 0},  {ui->BtnHistory, 0},
-        {ui->BtnDues, 0},        {ui->BtnCollectDues, 0}};
+        {ui->BtnDues, 0},        {ui->BtnCollectDues, 0},    {ui->BtnRecordDeath, 0},
+        {ui->BtnClaims, 0}};
     for (const auto& [button, picture] : small)
         button->setIcon(Look::smallPicture(picture));
 }
@@ -464,7 +463,7 @@ void TfrmMainForm::showNoRegister()
          {ui->BtnAdd, ui->BtnSave, ui->BtnCancel, ui->BtnDelete, ui->BtnPrint, ui->BtnDuplicates,
           ui->Btn11990, ui->BtnNonMembers, ui->BtnAllNames, ui->BtnCancelNames,
           ui->ViewDeleteButton, ui->BtnAddDocument, ui->BtnRemoveDocument, ui->BtnHistory,
-          ui->BtnDues, ui->BtnCollectDues})
+          ui->BtnDues, ui->BtnCollectDues, ui->BtnRecordDeath, ui->BtnClaims})
         button->setEnabled(true);
     auto* hint = new QLabel(NoRegisterLines.join(QLatin1Char('\n')), ui->LBMembers->viewport());
     hint->setObjectName(QStringLiteral("sLabelNoRegister"));
@@ -954,25 +953,27 @@ bool TfrmMainForm::saveMember()
     return true;
 }
 
-qint64 TfrmMainForm::SetMemberDelete()
+// Delete archives the boxes as they stand, a change typed and not saved too, while the history
+// keeps the row as it was stored; the rest of the removal is the one Record Death makes.
+qint64 TfrmMainForm::SetMemberDelete(const QVariantMap& stored)
 {
     if (CurrentMemberID <= 0)
         return 0;
-    Statement& query = DM->FDActionQuery;
-    query.setSql(ArchiveMember);
-    query.bindText(QStringLiteral("Param1"), ui->sedtFirstName->text());
-    query.bindText(QStringLiteral("Param2"), ui->sedtLastName->text());
-    query.bindText(QStringLiteral("Param3"), ui->sedtAddress->text());
-    query.bindText(QStringLiteral("Param4"), ui->sEdtTown->text());
-    query.bindText(QStringLiteral("Param5"), ui->sedtState->text());
-    query.bindText(QStringLiteral("Param6"), ui->sedtZipCode->text());
-    query.bindDateTime(QStringLiteral("Param7"), ui->sEdtJoinedDFD->date());
-    query.bindText(QStringLiteral("Param8"), ui->sEdtCompany->text());
-    query.bindDateTime(QStringLiteral("Param9"), ui->sedtDJK->date());
-    query.bindText(QStringLiteral("Param10"), ui->sDeleteReason->text());
-    query.bindDateTime(QStringLiteral("Param11"), Clock::now());
-    query.execute();
-    return query.lastInsertId();
+    QVariantMap archivedAs;
+    const std::pair<const char*, const QLineEdit*> texts[] = {
+        {"FirstName", ui->sedtFirstName}, {"LastName", ui->sedtLastName},
+        {"Address", ui->sedtAddress},     {"Town", ui->sEdtTown},
+        {"State", ui->sedtState},         {"Zip", ui->sedtZipCode},
+        {"Company", ui->sEdtCompany}};
+    for (const auto& [column, box] : texts)
+        archivedAs.insert(QLatin1String(column), box->text());
+    for (const auto& [column, box] :
+         {std::pair{"Joined", ui->sEdtJoinedDFD}, std::pair{"JoinKiv", ui->sedtDJK}}) {
+        const QDateTime day = box->date();
+        archivedAs.insert(QLatin1String(column), day.isValid() ? QVariant(day) : QVariant());
+    }
+    return Membership::archiveAndRemove(*DM, CurrentMemberID, stored, ui->sDeleteReason->text(),
+                                        archivedAs);
 }
 
 void TfrmMainForm::BtnDeleteClick()
@@ -1002,12 +1003,7 @@ void TfrmMainForm::BtnDeleteClick()
         DM->inTransaction([&] {
             const QVariantMap removed = RecordState::requireUnchanged(
                 *DM, MemberTable, MemberKey, CurrentMemberID, LoadedMember);
-            const qint64 archiveId = SetMemberDelete();
-            Statement& query = DM->FDActionQuery;
-            query.setSql(DeleteMember);
-            query.bindInteger(QStringLiteral("Param1"), CurrentMemberID);
-            query.execute();
-            History::recordRemoval(*DM, MemberTable, CurrentMemberID, removed, archiveId);
+            SetMemberDelete(removed);
         });
     } catch (const DatabaseError& error) {
         dialogs().inform(KivaroError + error.message());
@@ -1380,6 +1376,60 @@ void TfrmMainForm::BtnCollectDuesClick()
     if (refusedForNoRegister())
         return;
     TfrmCollectDues window(this);
+    window.exec();
+}
+
+// The death is recorded for the member as she is stored; after OK she has left the list as after
+// Delete.
+void TfrmMainForm::BtnRecordDeathClick()
+{
+    if (refusedForNoRegister())
+        return;
+    if (CurrentMemberID <= 0) {
+        dialogs().inform(
+            QStringLiteral("Warning: You must select a MEMBER prior to recording a death!"));
+        ui->sedtLastName->setFocus();
+        return;
+    }
+    if (!settleForRecordDeath())
+        return;
+    TfrmRecordDeath dialog(CurrentMemberID, LoadedMember,
+                           QStringLiteral("Member %1 %2 %3")
+                               .arg(CurrentMemberID)
+                               .arg(ui->sedtLastName->text(), ui->sedtFirstName->text()),
+                           this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.claim())
+        return;
+    returnToIdle();
+    dialogs().inform(QStringLiteral("Kivaro: Claim %1 is open for %2, who is now among the "
+                                    "deleted members.")
+                         .arg(dialog.claim()->number, dialog.claim()->memberName()));
+}
+
+bool TfrmMainForm::settleForRecordDeath()
+{
+    const int member = CurrentMemberID;
+    switch (settleTypedChanges()) {
+    case Leaving::Stay:
+        return false;
+    case Leaving::Saved:
+        // The save emptied the boxes: the member comes back on view as she is now stored.
+        selectLineOf(*ui->LBMembers, member);
+        break;
+    case Leaving::GoOn:
+        // Changes let go do not stay in the boxes beside the member being recorded.
+        if (hasTypedChanges())
+            GetRecord(member);
+        break;
+    }
+    return CurrentMemberID == member && !LoadedMember.isEmpty();
+}
+
+void TfrmMainForm::BtnClaimsClick()
+{
+    if (refusedForNoRegister())
+        return;
+    TfrmClaims window(0, this);
     window.exec();
 }
 

@@ -54,9 +54,10 @@ public:
     // already goes on counting from N.
     static QString freeDocumentName(const QString& fileName,
                                     const std::function<bool(const QString& name)>& taken);
-    // Writes the archive row of the shown member from the boxes; part of the removal's transaction.
-    // Returns the archive row's identifier, 0 when no member is shown.
-    qint64 SetMemberDelete();
+    // Removes the shown member into the archive, the archive row written from the boxes as they
+    // stand; part of the removal's transaction, given the member's row as it stands. Returns the
+    // archive row's identifier, 0 when no member is shown.
+    qint64 SetMemberDelete(const QVariantMap& stored);
 
     int currentMemberID() const { return CurrentMemberID; }
 
@@ -115,6 +116,10 @@ private:
     void BtnHistoryClick();
     void BtnDuesClick();
     void BtnCollectDuesClick();
+    void BtnRecordDeathClick();
+    // The member on view as she is stored, typed changes settled first; false when she is not.
+    bool settleForRecordDeath();
+    void BtnClaimsClick();
     void OnDblClick();
     int currentDocumentRow() const;
 

@@ -11,6 +11,7 @@
 #include "ScreenFit.h"
 #include "uDataModule.h"
 #include "uHistory.h"
+#include "uRecordDeath.h"
 
 #include "ui_uDeletedMembers.h"
 #include <QDateTime>
@@ -46,6 +47,8 @@ TfrmDeletions::TfrmDeletions(QWidget* parent) : QDialog(parent), ui(new Ui::Tfrm
             guarded(this, &TfrmDeletions::BtnRestoreClick));
     connect(ui->BtnHistory, &QPushButton::clicked, this,
             guarded(this, &TfrmDeletions::BtnHistoryClick));
+    connect(ui->BtnOpenClaim, &QPushButton::clicked, this,
+            guarded(this, &TfrmDeletions::BtnOpenClaimClick));
     runGuarded([this] { onCreate(); });
 }
 
@@ -225,4 +228,24 @@ void TfrmDeletions::BtnHistoryClick()
     showMemberHistory(this, memberId,
                       QStringLiteral("Deleted member %1 %2")
                           .arg(ui->sedtLastName->text(), ui->sedtFirstName->text()));
+}
+
+// A member removed earlier, by Delete or before claims were kept: the claim takes her as the
+// removal's history keeps her, or the archive's columns with the beneficiary typed in.
+void TfrmDeletions::BtnOpenClaimClick()
+{
+    if (CurrentDeletionID == 0) {
+        dialogs().inform(QStringLiteral(
+            "Warning: You must select a DELETED MEMBER prior to opening a claim for them!"));
+        return;
+    }
+    const bool withHistory = Membership::removedMemberOf(*DM, CurrentDeletionID) != 0;
+    TfrmRecordDeath dialog({CurrentDeletionID, !withHistory},
+                           QStringLiteral("Deleted member %1 %2")
+                               .arg(ui->sedtLastName->text(), ui->sedtFirstName->text()),
+                           this);
+    if (dialog.exec() != QDialog::Accepted || !dialog.claim())
+        return;
+    dialogs().inform(QStringLiteral("Kivaro: Claim %1 is open for %2.")
+                         .arg(dialog.claim()->number, dialog.claim()->memberName()));
 }

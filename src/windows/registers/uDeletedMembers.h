@@ -43,6 +43,7 @@ private:
     void BtnCloseClick();
     void BtnRestoreClick();
     void BtnHistoryClick();
+    void BtnOpenClaimClick();
     void clearBoxes();
 
     Ui::TfrmDeletions* ui;
