@@ -23,8 +23,8 @@
 #include <QTableWidget>
 
 namespace {
-// A year of the generated span late enough to have claims in every state at its end.
-constexpr int statementYear = lastClaimYear - 1;
+// A year of the generated span with claims in every state and members removed from the register.
+constexpr int statementYear = lastClaimYear - 2;
 
 double elapsedMs(const QElapsedTimer& clock)
 {
@@ -73,7 +73,7 @@ QString stateShown(const QString& stored)
 // ---- The Claims window ---------------------------------------------------------------------
 
 // The size of the window's list as it opens on the benchmark's screen.
-const QSize claimsListSize(772, 190);
+const QSize claimsListSize(774, 184);
 
 double kivaroClaimsWindow(const BenchRegister&)
 {
@@ -91,7 +91,6 @@ double kivaroClaimsWindow(const BenchRegister&)
         window.show();
         watch.waitForPaint();
         ms = elapsedMs(clock);
-        qWarning("PROBE %dx%d window %dx%d rows %d", list.width(), list.height(), window.width(), window.height(), list.rowCount());
     }
     DM = nullptr;
     return ms;
@@ -159,18 +158,18 @@ QString day(int year, int month, int dayOfMonth)
 // The register's regular members by the date they joined: on the first day, joined in the year,
 // on the last day.
 const QString registerMembersSql = QStringLiteral(R"(
-select sum(Joined is null or Joined < :start), sum(Joined >= :start and Joined < :end),
-  sum(Joined is null or Joined < :end)
+select total(Joined is null or Joined < :start), total(Joined >= :start and Joined < :end),
+  total(Joined is null or Joined < :end)
 from KivMaster where Relation is null or Relation not in ('****'))");
 
 // The archived members still in the register on the first day and not brought back since: on the
 // first day, joined in the year, removed in the year as deceased, removed otherwise, on the last
 // day.
 const QString archivedMembersSql = QStringLiteral(R"(
-select sum(datejoin is null or datejoin < :start), sum(datejoin >= :start and datejoin < :end),
-  sum(DateDeleted < :end and trim(coalesce(Reason, '')) like 'Deceased%'),
-  sum(DateDeleted < :end and not trim(coalesce(Reason, '')) like 'Deceased%'),
-  sum(DateDeleted >= :end and (datejoin is null or datejoin < :end))
+select total(datejoin is null or datejoin < :start), total(datejoin >= :start and datejoin < :end),
+  total(DateDeleted < :end and trim(coalesce(Reason, '')) like 'Deceased%'),
+  total(DateDeleted < :end and not trim(coalesce(Reason, '')) like 'Deceased%'),
+  total(DateDeleted >= :end and (datejoin is null or datejoin < :end))
 from Deletions where DateDeleted >= :start and id not in (select ArchiveID from History where
   TableName = 'KivMaster' and Action = 'restore' and ArchiveID is not null))");
 
@@ -251,8 +250,14 @@ std::vector<Line> statementLines(const QSqlDatabase& db)
         {QStringLiteral("Members"), {}, {}, {}},
         {{}, QStringLiteral("Members on ") + first, sum(0, 0), {}},
         {{}, QStringLiteral("Joined"), sum(1, 1), {}},
-        {{}, QStringLiteral("Removed as deceased"), archived.value(2).toString(), {}},
-        {{}, QStringLiteral("Removed otherwise"), archived.value(3).toString(), {}},
+        {{},
+         QStringLiteral("Removed as deceased"),
+         QString::number(archived.value(2).toLongLong()),
+         {}},
+        {{},
+         QStringLiteral("Removed otherwise"),
+         QString::number(archived.value(3).toLongLong()),
+         {}},
         {{}, QStringLiteral("Members on ") + last, sum(2, 4), {}},
         {},
         {QStringLiteral("Claims"), {}, {}, {}},

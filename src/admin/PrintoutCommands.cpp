@@ -95,8 +95,9 @@ CommandGroup printoutCommands()
                  "NAME is the printout's layout: frxReportData, frxLastNameReport, "
                  "frxRptCompanies (with --company), frxRptLabels, frxRpt20192025, "
                  "frxRPT20262032, frxDuplicates, frxNonMembers, frxDeleted, DuesArrears "
-                 "(with --year), DuesReceived (with --from and --to) or DuesSheetFilled "
-                 "(with --year 2019 or 2026).\n"
+                 "(with --year), DuesReceived (with --from and --to), DuesSheetFilled "
+                 "(with --year 2019 or 2026), ClaimsRegister and AnnualStatement (with "
+                 "--year) or MemorialRoll (with --from and --to).\n"
                  "The labels print on the stock last chosen in Kivaro (kivaro-30 when none "
                  "was) unless --stock names another: kivaro-30 (Kivaro sheet, 30 labels), "
                  "letter-30 (US Letter, 30 labels 2 5/8 x 1 in), a4-21 (A4, 21 labels "
@@ -127,15 +128,16 @@ CommandGroup printoutCommands()
                   QStringLiteral("year"),
                   QStringLiteral("DuesArrears: who owes for any year up to and "
                                  "including YEAR. DuesSheetFilled: the sheet's first "
-                                 "year, 2019 or 2026."),
+                                 "year, 2019 or 2026. ClaimsRegister: the claims reported "
+                                 "in YEAR. AnnualStatement: the year's figures."),
                   QStringLiteral("YEAR")),
               QCommandLineOption(QStringLiteral("from"),
-                                 QStringLiteral("DuesReceived: the first day of the payments "
-                                                "(YYYY-MM-DD)."),
+                                 QStringLiteral("DuesReceived: the first day of the payments; "
+                                                "MemorialRoll: of the deaths (YYYY-MM-DD)."),
                                  QStringLiteral("DATE")),
               QCommandLineOption(QStringLiteral("to"),
-                                 QStringLiteral("DuesReceived: the last day of the payments "
-                                                "(YYYY-MM-DD)."),
+                                 QStringLiteral("DuesReceived: the last day of the payments; "
+                                                "MemorialRoll: of the deaths (YYYY-MM-DD)."),
                                  QStringLiteral("DATE"))},
              runReport},
         }};

@@ -40,7 +40,7 @@ QString refused(const QString& setting, const QString& wanted, const QString& va
 
 int wholeNumber(const QString& setting, const QString& unit, int most, const QString& value)
 {
-    static const QRegularExpression digits(QStringLiteral("^\\d{1,4}$"));
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,4}$"));
     const QString typed = value.trimmed();
     const int number = typed.toInt();
     if (!digits.match(typed).hasMatch() || number > most)
@@ -389,7 +389,7 @@ RuleOutcome goodStanding(const Rules& rules, const ClaimFacts& facts)
         years << QStringLiteral("%1: %2").arg(year).arg(amountText(missing));
     outcome.figures = QStringLiteral("dues owing for %1").arg(years.join(QStringLiteral(", ")));
     outcome.figures +=
-        QStringLiteral(" (%1 owing, %2 the %3 allowed)")
+        QStringLiteral("; %1 owing, %2 the %3 allowed")
             .arg(plural(owing, QStringLiteral("year"), QStringLiteral("years")),
                  outcome.met ? QStringLiteral("within") : QStringLiteral("more than"))
             .arg(rules.mostYearsOwing);
@@ -458,10 +458,11 @@ RuleOutcome documentsIn(const Rules& rules, const ClaimFacts& facts)
                        .arg(rules.requiredDocuments.size())
                        .arg(shownDate(deadline));
     if (!outstanding.isEmpty())
-        figures << QStringLiteral("outstanding: %1; deadline %2 %3")
-                       .arg(outstanding.join(QStringLiteral(", ")), shownDate(deadline),
-                            facts.today > deadline ? QStringLiteral("(passed)")
-                                                   : QStringLiteral("(not yet passed)"));
+        figures << QStringLiteral("outstanding: %1; %2")
+                       .arg(outstanding.join(QStringLiteral(", ")),
+                            (facts.today > deadline ? QStringLiteral("the deadline %1 has passed")
+                                                    : QStringLiteral("due by %1"))
+                                .arg(shownDate(deadline)));
     if (!late.isEmpty())
         figures << QStringLiteral("%1, after the deadline %2")
                        .arg(late.join(QStringLiteral(", ")), shownDate(deadline));

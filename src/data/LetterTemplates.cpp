@@ -88,19 +88,11 @@ const std::vector<Letter>& letters()
          "On {DecidedOn} the board of {AssociationName} approved the claim. The benefit awarded "
          "is ${Amount} ({AmountInWords} dollars).\n"
          "\n"
-         "Please sign the receipt below and return it to us; the payment will follow.\n"
+         "So that we can pay the benefit, please sign the receipt below and return it to us.\n"
          "\n"
          "Yours sincerely,\n"
          "\n"
-         "{AssociationName}\n"
-         "\n"
-         "RECEIPT\n"
-         "\n"
-         "I, {BeneficiaryName}, acknowledge the award of ${Amount} ({AmountInWords} dollars) from "
-         "{AssociationName} as the death benefit of {MemberName}, claim {ClaimNumber}, and "
-         "accept it in full settlement of the claim.\n"
-         "\n"
-         "Signature: ______________________________   Date: ________________"},
+         "{AssociationName}"},
         {Kind::Denial,
          "denial",
          "Denial letter",

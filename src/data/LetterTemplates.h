@@ -47,7 +47,8 @@ QStringList unknownPlaceholders(Kind kind, const QString& body);
 QString fill(const QString& body, const QHash<QString, QString>& values);
 
 // The text supplied with the program: a short letter, without the address block, the date or
-// the letterhead, which the letter's layout places.
+// the letterhead, which the letter's layout places (and, after the award letter's text, the
+// receipt to sign and return that the text asks for).
 QString defaultBody(Kind kind);
 // The letter's text as the register keeps it, or its default.
 QString bodyOf(TDM& dm, Kind kind);

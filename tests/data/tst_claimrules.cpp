@@ -357,15 +357,15 @@ void ClaimRulesTest::rules_data()
         << QStringList() << baseFacts() << standing << true << "no dues owing before 2026";
     QTest::newRow("standing: one year over the default")
         << QStringList() << owing({{2024, 3000}}) << standing << false
-        << "dues owing for 2024: 30.00 (1 year owing, more than the 0 allowed)";
+        << "dues owing for 2024: 30.00; 1 year owing, more than the 0 allowed";
     QTest::newRow("standing: at the limit")
         << QStringList{"MostYearsOwing=1"} << owing({{2024, 3000}}) << standing << true
-        << "dues owing for 2024: 30.00 (1 year owing, within the 1 allowed)";
+        << "dues owing for 2024: 30.00; 1 year owing, within the 1 allowed";
     QTest::newRow("standing: over the limit")
         << QStringList{"MostYearsOwing=1"} << owing({{2024, 3000}, {2025, 125000}}) << standing
         << false
-        << "dues owing for 2024: 30.00, 2025: 1,250.00 (2 years owing, more than the 1 "
-           "allowed)";
+        << "dues owing for 2024: 30.00, 2025: 1,250.00; 2 years owing, more than the 1 "
+           "allowed";
 
     const QString regular = QStringLiteral("Regular member");
     const auto relation = [](const QString& text) {
@@ -410,18 +410,18 @@ void ClaimRulesTest::rules_data()
         << documents << true << "all 2 required received by the deadline 03/10/2027";
     QTest::newRow("documents: one outstanding, in time")
         << QStringList() << received(QDate(2026, 3, 20), QDate(), QDate(2027, 3, 10)) << documents
-        << false << "outstanding: Claimant's statement; deadline 03/10/2027 (not yet passed)";
+        << false << "outstanding: Claimant's statement; due by 03/10/2027";
     QTest::newRow("documents: outstanding, deadline passed")
         << QStringList() << received(QDate(), QDate(), QDate(2027, 3, 11)) << documents << false
-        << "outstanding: Death certificate, Claimant's statement; deadline 03/10/2027 (passed)";
+        << "outstanding: Death certificate, Claimant's statement; the deadline 03/10/2027 has "
+           "passed";
     QTest::newRow("documents: in after the deadline")
         << QStringList() << received(QDate(2027, 3, 11), QDate(2026, 4, 1), QDate(2027, 4, 1))
         << documents << false
         << "Death certificate received 03/11/2027, after the deadline 03/10/2027";
     QTest::newRow("documents: the rule's own kinds and months")
         << QStringList{"RequiredDocuments=death-certificate;proof-of-relation", "DocumentMonths=6"}
-        << baseFacts() << documents << false
-        << "outstanding: Proof of relation; deadline 09/10/2026 (not yet passed)";
+        << baseFacts() << documents << false << "outstanding: Proof of relation; due by 09/10/2026";
     QTest::newRow("documents: none required")
         << QStringList{"RequiredDocuments="} << received(QDate(), QDate(), QDate(2030, 1, 1))
         << documents << true << "none required";
@@ -724,6 +724,10 @@ void ClaimRulesTest::badSettingsAreRefusedNamingThem_data()
         << "WaitingMonths"
         << "601"
         << "WaitingMonths must be a whole number of months from 0 to 600, not \"601\"";
+    QTest::newRow("months in other digits")
+        << "WaitingMonths" << QStringLiteral("\u0663")
+        << QStringLiteral("WaitingMonths must be a whole number of months from 0 to 600, not "
+                          "\"\u0663\"");
     QTest::newRow("months below zero")
         << "DocumentMonths"
         << "-1"

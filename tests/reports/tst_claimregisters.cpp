@@ -23,7 +23,8 @@ namespace {
 //   (joined on December 31, 2025), Drew (joined on January 1, 2026), Ennis (no joining date on
 //   record), and Fox, a non-member ("****", joined 2010);
 // - archived without a claim: Irwin (moved away March 1, 2025), Jones (resigned 2024), Kerr
-//   (resigned on January 1, 2026);
+//   (resigned on January 1, 2026), all three joined 2003; Lamb (joined on January 1, 2025,
+//   resigned June 30, 2025);
 // - deaths, each removing the member on the day it was recorded:
 //   Parr (joined 1990) died 11/10/2024, claim 2024-001, approved, paid 400.00 on 12/31/2024 and
 //     850.00 on 1/1/2025;
@@ -48,9 +49,10 @@ struct TwoYears
         member("Drew", QDate(2026, 1, 1));
         member("Ennis", QDate());
         member("Fox", QDate(2010, 1, 1), {{QStringLiteral("Relation"), QStringLiteral("****")}});
-        archived("Irwin", QDate(2025, 3, 1), "Moved away");
-        archived("Jones", QDate(2024, 5, 5), "Resigned");
-        archived("Kerr", QDate(2026, 1, 1), "Resigned");
+        archived("Irwin", QDate(2003, 1, 1), QDate(2025, 3, 1), "Moved away");
+        archived("Jones", QDate(2003, 1, 1), QDate(2024, 5, 5), "Resigned");
+        archived("Kerr", QDate(2003, 1, 1), QDate(2026, 1, 1), "Resigned");
+        archived("Lamb", QDate(2025, 1, 1), QDate(2025, 6, 30), "Resigned");
         const int parr = member("Parr", QDate(1990, 1, 1));
         const int gale = member("Gale", QDate(2000, 1, 1));
         const int rich = member("Rich", QDate(2012, 1, 1));
@@ -99,12 +101,12 @@ struct TwoYears
         return addMember(open, QLatin1String(last), QStringLiteral("Al"), joined, more);
     }
 
-    void archived(const char* last, const QDate& removed, const char* reason)
+    void archived(const char* last, const QDate& joined, const QDate& removed, const char* reason)
     {
         open.reg.insert(QStringLiteral("Deletions"),
                         {{QStringLiteral("firstname"), QStringLiteral("Al")},
                          {QStringLiteral("Lastname"), QLatin1String(last)},
-                         {QStringLiteral("datejoin"), stored(QDate(2003, 1, 1))},
+                         {QStringLiteral("datejoin"), stored(joined)},
                          {QStringLiteral("Reason"), QLatin1String(reason)},
                          {QStringLiteral("DateDeleted"), stored(removed)}});
     }
@@ -151,6 +153,7 @@ private Q_SLOTS:
     void statementCountsAtTheYearsEdges_data();
     void statementCountsAtTheYearsEdges();
     void statementNamesDecisionsAndOpenClaims();
+    void statementKeepsALongReasonWhole();
     void memorialRollInTheOrderOfTheDeaths();
     void reportCommandWritesTheRegisters();
     void reportCommandNamesWhatIsMissing_data();
@@ -228,13 +231,13 @@ void ClaimRegistersTest::statementCountsAtTheYearsEdges_data()
     QTest::addColumn<int>("year");
     QTest::addColumn<QStringList>("figures");
     // 2025: on January 1 Adams, Ennis and the seven archived after it (Gale, Rich, Hart, Snow,
-    // Quinn, Irwin, Kerr); Baker and Cole joined; five died, Irwin moved; on December 31 Adams,
-    // Baker, Cole, Ennis and Kerr.
+    // Quinn, Irwin, Kerr); Baker, Cole and Lamb joined; five died, Irwin moved, Lamb resigned; on
+    // December 31 Adams, Baker, Cole, Ennis and Kerr.
     QTest::newRow("2025") << 2025
                           << QStringList{"Members on 01/01/2025 | 9",
-                                         "Joined | 2",
+                                         "Joined | 3",
                                          "Removed as deceased | 5",
-                                         "Removed otherwise | 1",
+                                         "Removed otherwise | 2",
                                          "Members on 12/31/2025 | 5",
                                          "Claims reported | 5",
                                          "Of them void | 1",
@@ -295,6 +298,26 @@ void ClaimRegistersTest::statementNamesDecisionsAndOpenClaims()
                           QStringLiteral("detail"));
     QCOMPARE(at2024, QStringList{QStringLiteral(
                          "2024-001  Parr, Al: Approved, payable 1,250.00, paid 400.00")});
+}
+
+// A reason as long as the register keeps goes on over the rows after its claim's, every word.
+void ClaimRegistersTest::statementKeepsALongReasonWhole()
+{
+    OpenRegister open;
+    setRules(open.dm);
+    const int york =
+        addMember(open, QStringLiteral("York"), QStringLiteral("Al"), QDate(2000, 1, 1));
+    QStringList words;
+    for (int i = 1; words.join(' ').size() < 240; ++i)
+        words << QStringLiteral("reason%1").arg(i);
+    const QString reason = words.join(QLatin1Char(' '));
+    at(QDate(2025, 3, 2));
+    step(open.dm, step(open.dm, died(open.dm, york, QDate(2025, 3, 1)), Action::Review),
+         Action::Deny, reason);
+    const QStringList details = pagetext::textsOf(
+        prepareClaimRegister(open.dm, ofYear("AnnualStatement", 2025)), QStringLiteral("detail"));
+    QVERIFY2(details.size() > 1, qPrintable(details.join('\n')));
+    QCOMPARE(details.join(QLatin1Char(' ')), QStringLiteral("2025-001  York, Al: ") + reason);
 }
 
 void ClaimRegistersTest::memorialRollInTheOrderOfTheDeaths()

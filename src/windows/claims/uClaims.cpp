@@ -515,6 +515,7 @@ void TfrmClaims::showReview()
         setRow(grid, row,
                {rule.rule, rule.met ? QStringLiteral("met") : QStringLiteral("NOT met"),
                 rule.figures});
+        grid.item(row, 2)->setToolTip(rule.figures);
         if (!rule.met)
             notMet << rule.rule;
     }
