@@ -1,11 +1,18 @@
 #include "CommonOutput.h"
 
+#include <algorithm>
+
 #include <QTextStream>
 
 void printRowCounts(QTextStream& out, const QVector<QPair<QString, int>>& rows)
 {
+    // The names padded to the longest, so that every count stands in one column.
+    qsizetype width = 0;
+    for (const auto& row : rows)
+        width = std::max(width, row.first.size());
     for (const auto& [table, count] : rows)
-        out << "  " << table.leftJustified(12) << QString::number(count).rightJustified(8) << '\n';
+        out << "  " << table.leftJustified(width) << QString::number(count).rightJustified(8)
+            << '\n';
 }
 
 void printLeftovers(QTextStream& out, const QStringList& removed)
