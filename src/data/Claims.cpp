@@ -6,6 +6,7 @@
 #include "FindFold.h"
 #include "History.h"
 #include "RecordState.h"
+#include "RowReader.h"
 #include "Schema.h"
 #include "Statement.h"
 #include "uDataModule.h"
@@ -244,6 +245,18 @@ QString claimOfMember(TDM& dm, qint64 memberId)
     query.bindInteger(QStringLiteral("Param1"), memberId);
     query.open();
     return query.eof() ? QString() : query.field(QStringLiteral("ClaimNumber")).asString();
+}
+
+std::vector<int> claimYears(TDM& dm)
+{
+    RowReader rows =
+        Statement(dm.FDConnection, QStringLiteral("Select distinct ClaimYear from Claims order "
+                                                  "by ClaimYear desc"))
+            .read();
+    std::vector<int> years;
+    while (rows.next())
+        years.push_back(int(rows.field(0).asInteger()));
+    return years;
 }
 
 std::vector<ClaimLine> claimLines(TDM& dm, int year, std::optional<State> state,

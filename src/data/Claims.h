@@ -50,8 +50,8 @@ struct Claim
     // The Claims row as it was read, for refusing a write over someone else's.
     QVariantMap loaded;
 
-    QString memberName() const;        // "First Last"
-    QString beneficiaryName() const;   // "KivFirst KivLast"
+    QString memberName() const;      // "First Last"
+    QString beneficiaryName() const; // "KivFirst KivLast"
 };
 
 // What the secretary knows of the death.
@@ -84,14 +84,16 @@ struct Beneficiary
 // Open Claim for a member removed earlier: the snapshot from the removal's history when it has
 // one, otherwise the archive row's columns with the beneficiary as typed. The archive row stays.
 // Refused as recordDeath, and for an archive row whose member was brought back.
-Claim openFromArchive(TDM& dm, int deletionId, const Death& death,
-                      const Beneficiary& typed = {});
+Claim openFromArchive(TDM& dm, int deletionId, const Death& death, const Beneficiary& typed = {});
 
 Claim claimById(TDM& dm, qint64 claimId);
 // Refused (ClaimError) naming the number when there is no such claim.
 Claim claimByNumber(TDM& dm, const QString& number);
 // The number of the member's claim that is not void; empty when none.
 QString claimOfMember(TDM& dm, qint64 memberId);
+
+// The years claims were reported in, newest first.
+std::vector<int> claimYears(TDM& dm);
 
 // One line of the Claims window and of `claim list`.
 struct ClaimLine

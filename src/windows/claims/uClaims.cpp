@@ -4,6 +4,8 @@
 #include "Clock.h"
 #include "DatabaseError.h"
 #include "DateBox.h"
+#include "DocumentAttach.h"
+#include "Documents.h"
 #include "OthersChanges.h"
 #include "RegisterWatch.h"
 #include "ScreenFit.h"
@@ -16,12 +18,12 @@
 #include <QFormLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QListWidget>
 #include <QRegularExpression>
 #include <QScopedValueRollback>
 #include <QScrollBar>
 #include <QSignalBlocker>
 #include <QTableWidget>
-#include <set>
 
 namespace {
 const QString KivaroError = QStringLiteral("Kivaro Error: ");
@@ -31,7 +33,7 @@ const QString DayFormat = QStringLiteral("MM/dd/yyyy");
 const QStringList ClaimTables = {QStringLiteral("Claims"),         QStringLiteral("ClaimMembers"),
                                  QStringLiteral("ClaimDocuments"), QStringLiteral("ClaimPayees"),
                                  QStringLiteral("ClaimPayments"),  QStringLiteral("ClaimRules"),
-                                 QStringLiteral("DuesPayments")};
+                                 QStringLiteral("DuesPayments"),   QStringLiteral("Documents")};
 
 constexpr Dues::Method Methods[] = {Dues::Method::Check, Dues::Method::Cash,
                                     Dues::Method::Transfer};
@@ -226,6 +228,10 @@ void TfrmClaims::connectButtons()
             guarded(this, &TfrmClaims::BtnNotReceivedClick));
     connect(ui->DocumentsGrid, &QTableWidget::itemSelectionChanged, this,
             guarded(this, &TfrmClaims::onDocumentChosen));
+    connect(ui->BtnAttachScan, &QPushButton::clicked, this,
+            guarded(this, &TfrmClaims::BtnAttachScanClick));
+    connect(ui->ScansList, &QListWidget::itemDoubleClicked, this,
+            [this] { runGuarded([this] { openScan(); }); });
     connect(ui->cbPayee, &QComboBox::activated, this, guarded(this, &TfrmClaims::onPayeeChosen));
     connect(ui->BtnUndo, &QPushButton::clicked, this, guarded(this, &TfrmClaims::BtnUndoClick));
     connect(ui->BtnPrintRegister, &QPushButton::clicked, this,
@@ -238,9 +244,7 @@ void TfrmClaims::connectButtons()
 // The years that have claims, newest first, the year chosen kept.
 void TfrmClaims::fillYears()
 {
-    std::set<int, std::greater<>> years;
-    for (const Claims::ClaimLine& line : Claims::claimLines(*DM))
-        years.insert(line.number.left(4).toInt());
+    const std::vector<int> years = Claims::claimYears(*DM);
     const int chosen = ui->cbYear->currentData().toInt();
     const QSignalBlocker quiet(ui->cbYear);
     ui->cbYear->clear();
@@ -342,7 +346,9 @@ void TfrmClaims::loadClaim(qint64 claimId)
     std::vector<Claims::ClaimDocument> documents = Claims::documentsOf(*DM, claimId);
     std::vector<Claims::Payee> payees = Claims::payeesOf(*DM, claimId);
     std::vector<Claims::ClaimPayment> payments = Claims::paymentsOf(*DM, claimId);
+    QStringList scans = Documents::namesOf(*DM, claim.memberId);
     m_claim = std::move(claim);
+    m_scans = std::move(scans);
     m_documents = std::move(documents);
     m_payees = std::move(payees);
     m_payments = std::move(payments);
@@ -395,6 +401,7 @@ void TfrmClaims::showClaim()
     ui->sEdtNote->setText(claim.note);
     showPayees();
     showDocuments();
+    showScans();
     showReview();
     showAmounts();
     showDecision();
@@ -597,6 +604,7 @@ void TfrmClaims::clearClaim()
 {
     m_claim.reset();
     m_documents.clear();
+    m_scans.clear();
     m_payees.clear();
     m_payments.clear();
     ui->sLabelClaim->setText(QStringLiteral("Choose a claim in the list."));
@@ -604,6 +612,7 @@ void TfrmClaims::clearClaim()
         clearForm(*form);
     for (QTableWidget* grid : {ui->PayeesGrid, ui->DocumentsGrid, ui->RulesGrid, ui->PaymentsGrid})
         grid->setRowCount(0);
+    ui->ScansList->clear();
     for (QLabel* label :
          {ui->sLabelOutcome, ui->sLabelAmountFigures, ui->sLabelCountedFrom, ui->sLabelComputed,
           ui->sLabelPayable, ui->sLabelPaid, ui->sLabelDecision})
@@ -808,6 +817,36 @@ void TfrmClaims::BtnNotReceivedClick()
     const qint64 document = m_documents.at(size_t(row)).id;
     if (tryWrite([&] { Claims::unreceiveDocument(*DM, document); }))
         reloadKeepingTyped();
+}
+
+// Each by its file's name, whichever system's separators its path has; the whole path is its tip.
+void TfrmClaims::showScans()
+{
+    QListWidget& list = *ui->ScansList;
+    list.clear();
+    for (const QString& path : m_scans) {
+        auto* item = new QListWidgetItem(
+            path.section(QRegularExpression(QStringLiteral("[\\\\/]")), -1), &list);
+        item->setData(Qt::UserRole, path);
+        item->setToolTip(path);
+    }
+}
+
+void TfrmClaims::BtnAttachScanClick()
+{
+    if (!m_claim)
+        return;
+    const qint64 member = m_claim->memberId;
+    DocumentAttach::attachChosenFile(
+        this, [member](const QString& target) { return DocumentAttach::record(member, target); });
+    m_scans = Documents::namesOf(*DM, member);
+    showScans();
+}
+
+void TfrmClaims::openScan()
+{
+    if (const QListWidgetItem* item = ui->ScansList->currentItem())
+        DocumentAttach::open(item->data(Qt::UserRole).toString());
 }
 
 // Choosing a payee in the payment form brings her role and address.

@@ -95,6 +95,10 @@ private:
     void BtnRemovePayeeClick();
     void BtnReceivedClick();
     void BtnNotReceivedClick();
+    void showScans();
+    // A scan is attached to the claim's member as the main window attaches a document.
+    void BtnAttachScanClick();
+    void openScan();
     void onDocumentChosen();
     void onPayeeChosen(int index);
     void BtnUndoClick();
@@ -111,6 +115,8 @@ private:
     std::unique_ptr<Ui::TfrmClaims> ui;
     std::optional<Claims::Claim> m_claim;
     std::vector<Claims::ClaimDocument> m_documents;
+    // The names of the documents attached to the claim's member.
+    QStringList m_scans;
     std::vector<Claims::Payee> m_payees;
     std::vector<Claims::ClaimPayment> m_payments;
     // The typed parts as the claim on view filled them: anything else was typed.

@@ -28,6 +28,9 @@ constexpr GuideWindowSection WindowSections[] = {
     {"TfrmDues", "dues"},
     {"TfrmDuesPrint", "dues-printouts"},
     {"TfrmCollectDues", "collect-dues"},
+    {"TfrmRecordDeath", "record-a-death"},
+    {"TfrmClaims", "claims"},
+    {"TfrmLetterTemplates", "letter-texts"},
 };
 
 QPointer<TfrmGuide>& openGuide()

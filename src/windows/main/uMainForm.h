@@ -10,13 +10,11 @@
 
 class DateBox;
 class ListFind;
-class QFileInfo;
 enum class Leaving;
 class QAction;
 class QCloseEvent;
 class QKeyEvent;
 class QLabel;
-class QTemporaryFile;
 class QTimer;
 class RegisterWatch;
 class StatementModel;
@@ -130,10 +128,6 @@ private:
     void returnToIdle();
     using CaptionedDate = std::pair<DateBox*, const QLabel*>;
     bool datesAreSound(std::initializer_list<CaptionedDate> boxes);
-
-    std::optional<QString> copyDocument(const QString& source, QTemporaryFile& copy) const;
-    void moveIntoPlace(QTemporaryFile& copy, const QString& target);
-    bool mayOpen(const QFileInfo& document);
 
     void setPictures();
     void setPanelsEnabled(bool enabled);
