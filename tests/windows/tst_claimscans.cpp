@@ -102,7 +102,6 @@ private Q_SLOTS:
     void takenNameIsOfferedTheNextFree_data();
     void takenNameIsOfferedTheNextFree();
     void listedDocumentOpensWithTheDesktop();
-    void grabTmp();
 
 private:
     QTemporaryDir m_sources;
@@ -182,16 +181,6 @@ void ClaimScansTest::listedDocumentOpensWithTheDesktop()
     QTest::mouseDClick(list->viewport(), Qt::LeftButton, {}, cell.center());
     QCOMPARE(f.dialogs->textsOf(QStringLiteral("open")), QStringList{will});
     QCOMPARE(f.dialogs->shown.size(), 1);
-}
-
-void ClaimScansTest::grabTmp()
-{
-    ScansFixture f;
-    const QString will = writeFile(f.reg.documentsPath(), QStringLiteral("will-of-al-adams.pdf"), "%PDF");
-    f.recordDeathAfter({will, QStringLiteral("/x/death certificate.pdf")});
-    f.window->resize(1280, 800);
-    QTest::qWait(200);
-    f.window->grab().save(QStringLiteral("/tmp/h/claims_tab.png"));
 }
 
 QTEST_MAIN(ClaimScansTest)
