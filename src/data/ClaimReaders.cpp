@@ -15,8 +15,16 @@ namespace {
 // A claim's state as the register stores it; none for a value it does not know.
 std::optional<State> storedState(const QString& stored)
 {
-    for (State state : allStates())
-        if (stateName(state).compare(stored.trimmed(), Qt::CaseInsensitive) == 0)
+    // The names made once: the statement reads one for every entry of the history.
+    static const std::vector<std::pair<QString, State>> names = [] {
+        std::vector<std::pair<QString, State>> all;
+        for (State state : allStates())
+            all.emplace_back(stateName(state), state);
+        return all;
+    }();
+    const QString name = stored.trimmed();
+    for (const auto& [known, state] : names)
+        if (known.compare(name, Qt::CaseInsensitive) == 0)
             return state;
     return std::nullopt;
 }
@@ -184,32 +192,32 @@ void bindRelations(Statement& statement, const QStringList& noMemberRelations)
         statement.bindText(QStringLiteral("Relation%1").arg(i), noMemberRelations.at(i));
 }
 
-// The register's regular members whose counted date meets the condition (":Day" and ":Next"
-// bound as given; none given counts every member).
-int countMembers(TDM& dm, const Rules& rules, const QString& condition,
-                 const std::map<QString, QDateTime>& days)
+// The rows that meet the condition, counted in a pass that may count others beside.
+QString countOf(const QString& condition)
 {
-    Statement count(dm.FDConnection,
-                    QStringLiteral("Select count(*) from KivMaster where %1 and %2")
-                        .arg(regularMembers(rules.noMemberRelations),
-                             condition.arg(membershipDateColumn(rules.countsFrom))));
-    bindRelations(count, rules.noMemberRelations);
-    for (const auto& [name, day] : days)
-        count.bindDateTime(name, day);
-    RowReader rows = count.read();
-    rows.next();
-    return int(rows.field(0).asInteger());
+    return QStringLiteral("sum(case when %1 then 1 else 0 end)").arg(condition);
 }
 
+// The register's regular members on the first day, joined in the year and on the last day, by
+// their counted date, in one pass over the table.
 void countRegisterMembers(TDM& dm, const Rules& rules, const Span& year, YearFigures& figures)
 {
-    const QString before = QStringLiteral("(%1 is null or %1 < :Day)");
-    figures.membersAtStart +=
-        countMembers(dm, rules, before, {{QStringLiteral("Day"), year.start}});
-    figures.membersAtEnd += countMembers(dm, rules, before, {{QStringLiteral("Day"), year.end}});
-    figures.joined +=
-        countMembers(dm, rules, QStringLiteral("%1 >= :Day and %1 < :Next"),
-                     {{QStringLiteral("Day"), year.start}, {QStringLiteral("Next"), year.end}});
+    const QString counted = membershipDateColumn(rules.countsFrom);
+    const QString before = QStringLiteral("(%1 is null or %1 < :%2)");
+    Statement count(dm.FDConnection,
+                    QStringLiteral("Select %1, %2, %3 from KivMaster where %4")
+                        .arg(countOf(before.arg(counted, QStringLiteral("Start"))),
+                             countOf(QStringLiteral("%1 >= :Start and %1 < :End").arg(counted)),
+                             countOf(before.arg(counted, QStringLiteral("End"))),
+                             regularMembers(rules.noMemberRelations)));
+    bindRelations(count, rules.noMemberRelations);
+    count.bindDateTime(QStringLiteral("Start"), year.start);
+    count.bindDateTime(QStringLiteral("End"), year.end);
+    RowReader rows = count.read();
+    rows.next();
+    figures.membersAtStart += int(rows.field(0).asInteger());
+    figures.joined += int(rows.field(1).asInteger());
+    figures.membersAtEnd += int(rows.field(2).asInteger());
 }
 
 // The archive's column of the counted joining date.
@@ -283,18 +291,18 @@ void countPayments(TDM& dm, const Span& year, YearFigures& figures)
     figures.claimsPaid = int(claims.size());
 }
 
-// The payments of the claim made before the day, summed in cents.
-Total paidBefore(TDM& dm, qint64 claimId, const QDateTime& day)
+// The payments made before the day, summed in cents by claim; a claim without any is not listed.
+std::map<qint64, Total> paidBefore(TDM& dm, const QDateTime& day)
 {
     Statement payments(dm.FDConnection,
-                       QStringLiteral("Select AmountCents from ClaimPayments where ClaimID = "
-                                      ":Claim and PaidOn < :Day"));
-    payments.bindInteger(QStringLiteral("Claim"), claimId);
+                       QStringLiteral("Select ClaimID, cast(coalesce(sum(AmountCents), 0) as "
+                                      "bigint) from ClaimPayments where PaidOn < :Day group by "
+                                      "ClaimID"));
     payments.bindDateTime(QStringLiteral("Day"), day);
     RowReader rows = payments.read();
-    Total paid = 0;
+    std::map<qint64, Total> paid;
     while (rows.next())
-        paid += rows.field(0).asInteger();
+        paid.emplace(rows.field(0).asInteger(), rows.field(1).asInteger());
     return paid;
 }
 
@@ -361,6 +369,9 @@ void readOutstanding(TDM& dm, const Span& year, YearFigures& figures)
             .arg(claimColumns, stateEntries));
     claims.bindDateTime(QStringLiteral("End"), year.end);
     RowReader rows = claims.read();
+    // The history's moments are local times and the end a midnight: a day before the end's is
+    // before it, with no moment made in local time for each entry.
+    const QDate endDay = year.end.date();
     std::vector<std::pair<qint64, StatedClaim>> open;
     bool more = rows.next();
     while (more) {
@@ -368,8 +379,8 @@ void readOutstanding(TDM& dm, const Span& year, YearFigures& figures)
         StatedClaim claim = statedClaimOf(rows);
         StateAtEnd atEnd;
         do {
-            if (!rows.field(7).isNull()) {
-                if (rows.field(7).asDateTime() < year.end)
+            if (const Field changedAt = rows.field(7); !changedAt.isNull()) {
+                if (changedAt.asDate() < endDay)
                     atEnd.set = storedState(rows.text(9));
                 else if (!atEnd.later)
                     atEnd.later = storedState(rows.text(8)).value_or(State::Reported);
@@ -380,8 +391,10 @@ void readOutstanding(TDM& dm, const Span& year, YearFigures& figures)
         if (!settled(claim.state))
             open.emplace_back(id, std::move(claim));
     }
+    const std::map<qint64, Total> paid = paidBefore(dm, year.end);
     for (auto& [id, claim] : open) {
-        claim.paid = paidBefore(dm, id, year.end);
+        if (const auto found = paid.find(id); found != paid.end())
+            claim.paid = found->second;
         figures.outstanding.push_back(std::move(claim));
     }
 }

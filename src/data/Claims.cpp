@@ -268,26 +268,27 @@ std::vector<ClaimLine> claimLines(TDM& dm, int year, std::optional<State> state,
         query.bindInteger(QStringLiteral("Year"), year);
     if (state)
         query.bindText(QStringLiteral("State"), stateName(*state));
-    query.open();
+    // Read a row at a time by the columns' places in Lines: the list is the whole register's.
+    RowReader rows = query.read();
     const QStringList wanted = FindFold::wordsOf(words);
     std::vector<ClaimLine> lines;
-    for (; !query.eof(); query.next()) {
+    while (rows.next()) {
         ClaimLine line;
-        line.id = query.field(QStringLiteral("ClaimID")).asInteger();
-        line.number = query.field(QStringLiteral("ClaimNumber")).asString();
-        line.lastName = query.field(QStringLiteral("LastName")).asString();
-        line.firstName = query.field(QStringLiteral("Firstname")).asString();
-        line.company = query.field(QStringLiteral("Company")).asString();
+        line.id = rows.field(0).asInteger();
+        line.number = rows.text(1);
+        line.lastName = rows.text(5);
+        line.firstName = rows.text(6);
+        line.company = rows.text(7);
         if (!wanted.isEmpty() &&
             !FindFold::holdsAll(
                 FindFold::keyOf({line.number, line.lastName, line.firstName, line.company}),
                 wanted))
             continue;
-        line.dateOfDeath = query.field(QStringLiteral("DateOfDeath")).asDate();
-        line.state = parseState(query.field(QStringLiteral("State")).asString());
-        line.payable = query.field(QStringLiteral("PayableCents")).asInteger();
-        line.paid = query.field(QStringLiteral("Paid")).asInteger();
-        lines.push_back(line);
+        line.dateOfDeath = rows.field(2).asDate();
+        line.state = parseState(rows.text(3));
+        line.payable = rows.field(4).asInteger();
+        line.paid = rows.field(8).asInteger();
+        lines.push_back(std::move(line));
     }
     return lines;
 }

@@ -194,7 +194,7 @@ std::optional<MemberDues> ArrearsReader::next()
     while (std::optional<MemberYears> member = m_members->next()) {
         MemberDues dues =
             duesOf({member->memberId, std::move(member->lastName), std::move(member->firstName),
-                    std::move(member->company), std::move(member->status)},
+                    std::move(member->company), std::move(member->status), {}, {}},
                    std::move(member->years));
         if (dues.owed > 0)
             return dues;

@@ -49,10 +49,16 @@ QDate dayOf(const QVariant& value)
     return value.toDateTime().date();
 }
 
-void setRow(QTableWidget& grid, int row, const QStringList& cells)
+// A key given rides on the first cell, set before the cell is in the grid: a cell changed there
+// is a change the grid reports, once a row.
+void setRow(QTableWidget& grid, int row, const QStringList& cells, const QVariant& key = {})
 {
-    for (int column = 0; column < cells.size(); ++column)
-        grid.setItem(row, column, new QTableWidgetItem(cells.at(column)));
+    for (int column = 0; column < cells.size(); ++column) {
+        auto* cell = new QTableWidgetItem(cells.at(column));
+        if (column == 0 && key.isValid())
+            cell->setData(Qt::UserRole, key);
+        grid.setItem(row, column, cell);
+    }
 }
 
 void prepareGrid(QTableWidget& grid, const QStringList& headings)
@@ -270,8 +276,8 @@ void TfrmClaims::fillList()
         setRow(grid, row,
                {line.number, QStringList{line.lastName, line.firstName}.join(QStringLiteral(", ")),
                 line.company, dayText(line.dateOfDeath), Claims::stateText(line.state),
-                Claims::amountText(line.payable), Claims::amountText(line.paid)});
-        grid.item(row, 0)->setData(Qt::UserRole, line.id);
+                Claims::amountText(line.payable), Claims::amountText(line.paid)},
+               line.id);
     }
 }
 
