@@ -10,8 +10,9 @@
 
 const std::vector<CommandGroup>& commandGroups()
 {
-    static const std::vector<CommandGroup> groups = {
-        registerCommands(), safetyCommands(), printoutCommands(), duesCommands(), claimCommands()};
+    static const std::vector<CommandGroup> groups = {registerCommands(), safetyCommands(),
+                                                     printoutCommands(), duesCommands(),
+                                                     claimCommands(),    assessmentCommands()};
     return groups;
 }
 

@@ -718,14 +718,17 @@ AdminCommand rulesCommand()
             {},
             QStringLiteral("Print the claim rules, or change them."),
             QStringLiteral(
-                "Prints every setting as NAME=VALUE, one a line: AmountMethod (fixed or "
-                "schedule), FixedAmount, Schedule (whole years of membership = amount, parted by "
+                "Prints every setting as NAME=VALUE, one a line: AmountMethod (fixed, "
+                "schedule or assessment), FixedAmount, Schedule (whole years of membership = "
+                "amount, parted by "
                 "\";\": 0=1000.00;5=3500.00), LineOfDutyAmount (empty: none), WaitingMonths, "
                 "AccidentWaives and LineOfDutyWaives (yes or no), MostYearsOwing, "
                 "NoMemberRelations (parted by \";\"), RequiredDocuments (the kinds' names parted "
                 "by \";\"), DocumentMonths, AssociationName, AssociationAddress (lines parted by "
-                "\\n) and MembershipCountsFrom (Joined, the date beside \"Date Joined Kivaro\", "
-                "or JoinKiv, the one beside \"Joined DFD\"). --set changes settings, as many as "
+                "\\n), MembershipCountsFrom (Joined, the date beside \"Date Joined Kivaro\", "
+                "or JoinKiv, the one beside \"Joined DFD\"), and for the assessment method "
+                "AssessmentShare, AssessmentDays, AssessmentCap (empty: none), StandingDays and "
+                "CallTogether (yes or no). --set changes settings, as many as "
                 "given, all or none: a setting or value that is refused is named and nothing is "
                 "written. Each change is recorded in the change history."),
             {option(Set, QStringLiteral("Change a setting; may be given more than once."),

@@ -15,3 +15,5 @@ CommandGroup duesCommands();
 // Death-benefit claims: open, list, show, document, review, decide, pay, void, reopen, close,
 // letter and rules.
 CommandGroup claimCommands();
+// Assessments: call, list, owing, pay, import, remind, lapse, reinstate and close.
+CommandGroup assessmentCommands();

@@ -1,5 +1,6 @@
 #include "Claims.h"
 
+#include "Assessments.h"
 #include "ClaimInternal.h"
 #include "DateValue.h"
 #include "DuesPayments.h"
@@ -126,6 +127,8 @@ Outcome outcomeOf(TDM& dm, const Claim& claim, const Rules& rules)
     facts.otherClaim = otherClaimOf(dm, claim);
     facts.documents = requiredDocuments(dm, claim, rules);
     facts.today = today();
+    if (rules.method == AmountMethod::Assessment)
+        facts.collected = Assessments::collectedForClaim(dm, claim.id);
     return checkRules(rules, facts);
 }
 
@@ -232,6 +235,36 @@ Claim unchangedClaim(TDM& dm, const Claim& loaded)
     requireUnchanged(dm, loaded);
     return readClaim(dm, loaded.id);
 }
+
+// A benefit raised by assessment is paid once its collection is done (closed, or every share
+// paid), at what it collected up to the cap: the claim's amounts follow the collection first.
+Claim withAssessedAmount(TDM& dm, const Claim& claim)
+{
+    if (rulesOf(dm).method != AmountMethod::Assessment)
+        return claim;
+    const std::optional<Assessments::Assessment> assessment =
+        Assessments::assessmentOfClaim(dm, claim.id);
+    if (!assessment)
+        throw ClaimError(QStringLiteral("Claim %1 is raised by an assessment and none was called; "
+                                        "nothing was written")
+                             .arg(claim.number));
+    if (!Assessments::collectionDone(dm, assessment->id))
+        throw ClaimError(QStringLiteral("The assessment for claim %1 is still being collected "
+                                        "(%2 of %3 shares paid) and is not closed; nothing was "
+                                        "written")
+                             .arg(claim.number)
+                             .arg(assessment->paidCount)
+                             .arg(assessment->calledCount));
+    const Cents computed = Assessments::benefitOf(dm, assessment->id);
+    if (computed == claim.computed)
+        return claim;
+    updateRow(
+        dm, ClaimsTable, ClaimKey, claim.id,
+        {{QStringLiteral("ComputedCents"), computed},
+         {QStringLiteral("PayableCents"), payableOf(claim.override, computed, claim.deductions)}},
+        claim.loaded);
+    return readClaim(dm, claim.id);
+}
 } // namespace
 
 Outcome reviewOf(TDM& dm, const Claim& claim)
@@ -297,8 +330,9 @@ Claim setAmounts(TDM& dm, const Claim& claim, std::optional<Cents> override,
 Claim pay(TDM& dm, const Claim& claim, const ClaimPayment& payment)
 {
     dm.inTransaction([&] {
-        const Claim current = unchangedClaim(dm, claim);
-        const State paid = requireAllowed(current.state, Action::Pay);
+        const Claim loaded = unchangedClaim(dm, claim);
+        const State paid = requireAllowed(loaded.state, Action::Pay);
+        const Claim current = withAssessedAmount(dm, loaded);
         const QDate paidOn = payment.paidOn.isValid() ? payment.paidOn : today();
         checkPayment(current, payment, paidOn);
         insertRow(dm, PaymentsTable, QStringLiteral("PaymentID"),

@@ -8,7 +8,8 @@
 
 class Statement;
 
-// What the claims' own files share with one another; nothing outside them includes it.
+// What the claims' own files (and the assessments') share with one another; nothing outside them
+// includes it.
 namespace Claims {
 
 inline const QString ClaimsTable = QStringLiteral("Claims");

@@ -18,6 +18,7 @@ constexpr int ClaimsVersion = 4;
 constexpr int ValueWidth = 1000;
 constexpr int MostMonths = 600;
 constexpr int MostYears = 100;
+constexpr int MostDays = 3650;
 
 const QString AllRules =
     QStringLiteral("Select RuleID, Name, Value from ClaimRules order by RuleID");
@@ -182,8 +183,9 @@ const std::vector<Setting>& settings()
     static const std::vector<Setting> all{
         {QStringLiteral("AmountMethod"),
          [](const Rules& r) {
-             return r.method == AmountMethod::Fixed ? QStringLiteral("fixed")
-                                                    : QStringLiteral("schedule");
+             return r.method == AmountMethod::Fixed      ? QStringLiteral("fixed")
+                    : r.method == AmountMethod::Schedule ? QStringLiteral("schedule")
+                                                         : QStringLiteral("assessment");
          },
          [](Rules& r, const QString& name, const QString& value) {
              const QString typed = value.trimmed();
@@ -191,8 +193,11 @@ const std::vector<Setting>& settings()
                  r.method = AmountMethod::Fixed;
              else if (typed.compare(QLatin1String("schedule"), Qt::CaseInsensitive) == 0)
                  r.method = AmountMethod::Schedule;
+             else if (typed.compare(QLatin1String("assessment"), Qt::CaseInsensitive) == 0)
+                 r.method = AmountMethod::Assessment;
              else
-                 throw ClaimError(refused(name, QStringLiteral("fixed or schedule"), value));
+                 throw ClaimError(
+                     refused(name, QStringLiteral("fixed, schedule or assessment"), value));
          }},
         {QStringLiteral("FixedAmount"),
          [](const Rules& r) { return Dues::formatAmount(r.fixedAmount); },
@@ -271,6 +276,35 @@ const std::vector<Setting>& settings()
          [](const Rules& r) { return membershipDateColumn(r.countsFrom); },
          [](Rules& r, const QString& name, const QString& value) {
              r.countsFrom = membershipDateOf(name, value);
+         }},
+        {QStringLiteral("AssessmentShare"),
+         [](const Rules& r) { return Dues::formatAmount(r.assessmentShare); },
+         [](Rules& r, const QString& name, const QString& value) {
+             r.assessmentShare = amountSetting(name, value, true);
+         }},
+        {QStringLiteral("AssessmentDays"),
+         [](const Rules& r) { return QString::number(r.assessmentDays); },
+         [](Rules& r, const QString& name, const QString& value) {
+             r.assessmentDays = wholeNumber(name, QStringLiteral("days"), MostDays, value);
+         }},
+        {QStringLiteral("AssessmentCap"),
+         [](const Rules& r) {
+             return r.assessmentCap ? Dues::formatAmount(*r.assessmentCap) : QString();
+         },
+         [](Rules& r, const QString& name, const QString& value) {
+             if (value.trimmed().isEmpty())
+                 r.assessmentCap.reset();
+             else
+                 r.assessmentCap = amountSetting(name, value, false);
+         }},
+        {QStringLiteral("StandingDays"),
+         [](const Rules& r) { return QString::number(r.standingDays); },
+         [](Rules& r, const QString& name, const QString& value) {
+             r.standingDays = wholeNumber(name, QStringLiteral("days"), MostDays, value);
+         }},
+        {QStringLiteral("CallTogether"), [](const Rules& r) { return yesNoText(r.callTogether); },
+         [](Rules& r, const QString& name, const QString& value) {
+             r.callTogether = yesNo(name, value);
          }},
     };
     return all;
@@ -379,7 +413,7 @@ RuleOutcome waitingPeriod(const Rules& rules, const ClaimFacts& facts, const QDa
 RuleOutcome goodStanding(const Rules& rules, const ClaimFacts& facts)
 {
     const int owing = int(facts.yearsOwing.size());
-    RuleOutcome outcome{QStringLiteral("Good standing"), owing <= rules.mostYearsOwing, {}};
+    RuleOutcome outcome{QStringLiteral("Good standing"), inGoodStanding(rules, owing), {}};
     if (owing == 0) {
         outcome.figures = QStringLiteral("no dues owing before %1").arg(facts.dateOfDeath.year());
         return outcome;
@@ -399,10 +433,7 @@ RuleOutcome goodStanding(const Rules& rules, const ClaimFacts& facts)
 RuleOutcome regularMember(const Rules& rules, const ClaimFacts& facts)
 {
     const QString relation = facts.relation.trimmed();
-    const bool marked = std::any_of(
-        rules.noMemberRelations.begin(), rules.noMemberRelations.end(),
-        [&](const QString& mark) { return mark.compare(relation, Qt::CaseInsensitive) == 0; });
-    if (marked)
+    if (!isRegularMember(rules, relation))
         return {QStringLiteral("Regular member"), false,
                 QStringLiteral("relation %1 marks no regular member").arg(Dues::quoted(relation))};
     return {QStringLiteral("Regular member"), true,
@@ -473,6 +504,14 @@ RuleOutcome documentsIn(const Rules& rules, const ClaimFacts& facts)
 // The amount the rules give, with how it was found.
 std::pair<Cents, QString> amountOf(const Rules& rules, const ClaimFacts& facts, int years)
 {
+    if (rules.method == AmountMethod::Assessment) {
+        const Cents raised = Cents(facts.collected);
+        if (rules.assessmentCap && raised > *rules.assessmentCap)
+            return {*rules.assessmentCap,
+                    QStringLiteral("assessment: %1 collected, up to the cap %2")
+                        .arg(amountText(raised), amountText(*rules.assessmentCap))};
+        return {raised, QStringLiteral("assessment: %1 collected").arg(amountText(raised))};
+    }
     if (facts.cause == Cause::LineOfDuty && rules.lineOfDuty)
         return {*rules.lineOfDuty,
                 QStringLiteral("line-of-duty amount %1").arg(amountText(*rules.lineOfDuty))};
@@ -554,6 +593,19 @@ void setRules(TDM& dm, const std::vector<std::pair<QString, QString>>& settings)
 MembershipDate membershipCountsFrom(TDM& dm)
 {
     return rulesOf(dm).countsFrom;
+}
+
+bool inGoodStanding(const Rules& rules, int yearsOwing)
+{
+    return yearsOwing <= rules.mostYearsOwing;
+}
+
+bool isRegularMember(const Rules& rules, const QString& relation)
+{
+    return std::none_of(rules.noMemberRelations.begin(), rules.noMemberRelations.end(),
+                        [&](const QString& mark) {
+                            return mark.compare(relation.trimmed(), Qt::CaseInsensitive) == 0;
+                        });
 }
 
 bool Outcome::allMet() const

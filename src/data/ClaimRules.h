@@ -17,8 +17,9 @@ namespace Claims {
 
 enum class AmountMethod
 {
-    Fixed,   // one sum for every claim
-    Schedule // whole years of membership at the date of death -> amount
+    Fixed,     // one sum for every claim
+    Schedule,  // whole years of membership at the date of death -> amount
+    Assessment // the sum the members' shares of the claim's assessment raise, up to a cap
 };
 
 // Which date the years of membership and the first dues year count from: the date shown beside
@@ -50,6 +51,11 @@ struct Rules
     QString associationName;
     QString associationAddress; // lines parted by "\n"
     MembershipDate countsFrom = MembershipDate::Joined;
+    Cents assessmentShare = 0;          // each member's share of an assessment
+    int assessmentDays = 30;            // days from the call to the due date
+    std::optional<Cents> assessmentCap; // the most an assessment's benefit is (none: no cap)
+    int standingDays = 30;              // days after a reminder before standing is lost
+    bool callTogether = false;          // several deaths may be called at once
 };
 
 // The settings as `kivaro-admin claim rules` shows them and `--set NAME=VALUE` takes them, in
@@ -92,6 +98,8 @@ struct ClaimFacts
     // The documents the rules require, with the day each came in (null: outstanding).
     std::vector<std::pair<DocumentKind, QDate>> documents;
     QDate today;
+    // With the assessment method: the sum the claim's assessment collected so far.
+    Total collected = 0;
 };
 
 struct RuleOutcome
@@ -115,6 +123,12 @@ struct Outcome
 // Every rule's outcome with its figures, and the amount: the one result that the review, approve
 // and the window's panel all show.
 Outcome checkRules(const Rules& rules, const ClaimFacts& facts);
+
+// The good standing and regular-member tests of checkRules, for whoever else asks them (the
+// members an assessment calls): within the dues years the rules allow owing, and a relation that
+// does not mark a record as no regular member.
+bool inGoodStanding(const Rules& rules, int yearsOwing);
+bool isRegularMember(const Rules& rules, const QString& relation);
 
 // Whole years and whole months from one day to another (0 when to is before from).
 int wholeYears(const QDate& from, const QDate& to);

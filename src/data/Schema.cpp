@@ -164,6 +164,19 @@ std::vector<Table> buildClaimTables()
     };
 }
 
+std::vector<Table> buildAssessmentTables()
+{
+    return {
+        {QStringLiteral("Assessments"),
+         {id("AssessmentID"), integer("ClaimID"), date("CalledOn"), date("DueOn"),
+          integer("ShareCents"), integer("CalledCount"), date("ReminderOn"), date("ClosedOn"),
+          text("Note", 255)}},
+        {QStringLiteral("AssessmentShares"),
+         {id("ShareID"), integer("AssessmentID"), integer("MemberID"), integer("ShareCents"),
+          date("PaidOn"), text("Method", 8), text("CheckNumber", 20)}},
+    };
+}
+
 const Table* knownTable(const QString& name)
 {
     for (const Table& t : describedTables())
@@ -436,12 +449,19 @@ const std::vector<Table>& claimTables()
     return all;
 }
 
+const std::vector<Table>& assessmentTables()
+{
+    static const std::vector<Table> all = buildAssessmentTables();
+    return all;
+}
+
 const std::vector<Table>& describedTables()
 {
     static const std::vector<Table> all = [] {
         std::vector<Table> described = tables();
         described.insert(described.end(), duesTables().begin(), duesTables().end());
         described.insert(described.end(), claimTables().begin(), claimTables().end());
+        described.insert(described.end(), assessmentTables().begin(), assessmentTables().end());
         return described;
     }();
     return all;
@@ -724,6 +744,59 @@ QStringList upgradeStatements(int fromVersion)
                 "  \"Body\" TEXT NOT NULL COLLATE NOCASE CONSTRAINT \"Body longer than 8000 "
                 "characters\" CHECK (length(\"Body\") <= 8000)\n"
                 ")"),
+        };
+    case 4:
+        return {
+            QStringLiteral(
+                "CREATE TABLE \"Assessments\" (\n"
+                "  \"AssessmentID\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                "  \"ClaimID\" INTEGER NOT NULL CONSTRAINT \"ClaimID is not a claim\" CHECK "
+                "(typeof(\"ClaimID\") = 'integer' AND \"ClaimID\" > 0),\n"
+                "  \"CalledOn\" TEXT NOT NULL CONSTRAINT \"CalledOn is not a date\" CHECK "
+                "(\"CalledOn\" "
+                "GLOB "
+                "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'),\n"
+                "  \"DueOn\" TEXT NOT NULL CONSTRAINT \"DueOn is not a date\" CHECK (\"DueOn\" "
+                "GLOB "
+                "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'),\n"
+                "  \"ShareCents\" INTEGER NOT NULL CONSTRAINT \"ShareCents is not above zero\" "
+                "CHECK (typeof(\"ShareCents\") = 'integer' AND \"ShareCents\" > 0),\n"
+                "  \"CalledCount\" INTEGER NOT NULL CONSTRAINT \"CalledCount is below zero\" "
+                "CHECK (typeof(\"CalledCount\") = 'integer' AND \"CalledCount\" >= 0),\n"
+                "  \"ReminderOn\" TEXT CONSTRAINT \"ReminderOn is not a date\" CHECK "
+                "(\"ReminderOn\" IS NULL "
+                "OR \"ReminderOn\" GLOB "
+                "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'),\n"
+                "  \"ClosedOn\" TEXT CONSTRAINT \"ClosedOn is not a date\" CHECK (\"ClosedOn\" IS "
+                "NULL "
+                "OR \"ClosedOn\" GLOB "
+                "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'),\n"
+                "  \"Note\" TEXT COLLATE NOCASE CONSTRAINT \"Note longer than 255 characters\" "
+                "CHECK (length(\"Note\") <= 255)\n"
+                ")"),
+            QStringLiteral("CREATE INDEX \"AssessmentsOfClaim\" ON \"Assessments\" (\"ClaimID\")"),
+            QStringLiteral(
+                "CREATE TABLE \"AssessmentShares\" (\n"
+                "  \"ShareID\" INTEGER PRIMARY KEY AUTOINCREMENT,\n"
+                "  \"AssessmentID\" INTEGER NOT NULL CONSTRAINT \"AssessmentID is not an "
+                "assessment\" CHECK (typeof(\"AssessmentID\") = 'integer' AND \"AssessmentID\" > "
+                "0),\n"
+                "  \"MemberID\" INTEGER NOT NULL CONSTRAINT \"MemberID is not a member\" CHECK "
+                "(typeof(\"MemberID\") = 'integer' AND \"MemberID\" > 0),\n"
+                "  \"ShareCents\" INTEGER NOT NULL CONSTRAINT \"ShareCents is not above zero\" "
+                "CHECK (typeof(\"ShareCents\") = 'integer' AND \"ShareCents\" > 0),\n"
+                "  \"PaidOn\" TEXT CONSTRAINT \"PaidOn is not a date\" CHECK (\"PaidOn\" IS NULL "
+                "OR \"PaidOn\" GLOB "
+                "'[0-9][0-9][0-9][0-9]-[01][0-9]-[0-3][0-9]T[0-2][0-9]:[0-5][0-9]:[0-5][0-9]'),\n"
+                "  \"Method\" TEXT CONSTRAINT \"Method is not check, cash or transfer\" CHECK "
+                "(\"Method\" IS NULL OR \"Method\" IN ('check', 'cash', 'transfer')),\n"
+                "  \"CheckNumber\" TEXT COLLATE NOCASE CONSTRAINT \"CheckNumber longer than 20 "
+                "characters\" CHECK (length(\"CheckNumber\") <= 20),\n"
+                "  CONSTRAINT \"MemberID is called twice\" UNIQUE (\"AssessmentID\", "
+                "\"MemberID\")\n"
+                ")"),
+            QStringLiteral(
+                "CREATE INDEX \"SharesOfMember\" ON \"AssessmentShares\" (\"MemberID\")"),
         };
     default:
         return {};

@@ -43,8 +43,10 @@ const std::vector<Table>& duesTables();
 // (KivMaster's columns, its ID a plain number, keyed by the claim), documents, payees, payments,
 // the rules and the letter texts.
 const std::vector<Table>& claimTables();
+// The assessments (from version 5): each call for a claim, and the share each member called owes.
+const std::vector<Table>& assessmentTables();
 // Every table of a register of the current version but the change history: the six, the
-// ledger's and the claims', in that order.
+// ledger's, the claims' and the assessments', in that order.
 const std::vector<Table>& describedTables();
 // One of the six, of the ledger's or of the claims' tables.
 const Table& table(const QString& name);
@@ -62,8 +64,8 @@ void create(QSqlDatabase& db);
 // an index of the documents by member. Version 2 adds the dues ledger. Version 3 adds nothing to
 // a file; on a server it adds the counter every announced write moves. Version 4 adds the claims
 // (never removed, one live claim a member), their members, documents, payees, payments, rules and
-// letter texts.
-constexpr int CurrentVersion = 4;
+// letter texts. Version 5 adds the assessments and the members' shares of them.
+constexpr int CurrentVersion = 5;
 int versionOf(QSqlDatabase& db);
 // True for a database without any table: a register still to be created.
 bool holdsNothing(QSqlDatabase& db);

@@ -707,7 +707,9 @@ void ClaimRulesTest::defaultSettings()
                      "Schedule=", "LineOfDutyAmount=", "WaitingMonths=0", "AccidentWaives=yes",
                      "LineOfDutyWaives=yes", "MostYearsOwing=0", "NoMemberRelations=****",
                      "RequiredDocuments=death-certificate;claimant-statement", "DocumentMonths=12",
-                     "AssociationName=", "AssociationAddress=", "MembershipCountsFrom=Joined"}));
+                     "AssociationName=", "AssociationAddress=", "MembershipCountsFrom=Joined",
+                     "AssessmentShare=0.00", "AssessmentDays=30",
+                     "AssessmentCap=", "StandingDays=30", "CallTogether=no"}));
 }
 
 void ClaimRulesTest::badSettingsAreRefusedNamingThem_data()
@@ -739,9 +741,10 @@ void ClaimRulesTest::badSettingsAreRefusedNamingThem_data()
     QTest::newRow("yes or no") << "AccidentWaives"
                                << "maybe"
                                << "AccidentWaives must be yes or no, not \"maybe\"";
-    QTest::newRow("method") << "AmountMethod"
-                            << "sliding"
-                            << "AmountMethod must be fixed or schedule, not \"sliding\"";
+    QTest::newRow("method")
+        << "AmountMethod"
+        << "sliding"
+        << "AmountMethod must be fixed, schedule or assessment, not \"sliding\"";
     QTest::newRow("fixed amount")
         << "FixedAmount"
         << "12.345"
@@ -776,7 +779,8 @@ void ClaimRulesTest::badSettingsAreRefusedNamingThem_data()
         << "There is no claim rule \"Colour\"; the rules are AmountMethod, FixedAmount, "
            "Schedule, LineOfDutyAmount, WaitingMonths, AccidentWaives, LineOfDutyWaives, "
            "MostYearsOwing, NoMemberRelations, RequiredDocuments, DocumentMonths, "
-           "AssociationName, AssociationAddress, MembershipCountsFrom";
+           "AssociationName, AssociationAddress, MembershipCountsFrom, AssessmentShare, "
+           "AssessmentDays, AssessmentCap, StandingDays, CallTogether";
 }
 
 void ClaimRulesTest::badSettingsAreRefusedNamingThem()

@@ -127,7 +127,7 @@ private Q_SLOTS:
 void ClaimSchemaTest::newRegisterHoldsTheClaimTables()
 {
     TestRegister reg;
-    QCOMPARE(reg.schemaVersion(), 4);
+    QCOMPARE(reg.schemaVersion(), Schema::CurrentVersion);
     Register opened(reg);
     QSqlDatabase db = opened.database();
     QCOMPARE(Schema::deviationsOf(db), QStringList());

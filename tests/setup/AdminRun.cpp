@@ -163,6 +163,9 @@ QMap<QString, QList<QVariantMap>> everyRowOf(const QString& databasePath, int ve
         tables.insert(tables.end(), Schema::duesTables().begin(), Schema::duesTables().end());
     if (version >= 4)
         tables.insert(tables.end(), Schema::claimTables().begin(), Schema::claimTables().end());
+    if (version >= 5)
+        tables.insert(tables.end(), Schema::assessmentTables().begin(),
+                      Schema::assessmentTables().end());
     return contentsOf(databasePath, tables);
 }
 
@@ -252,6 +255,9 @@ TPermissions writeOlderRegister(const QString& dir, int version)
                                      "PaidOn, Method, CheckNumber, Note) VALUES (1, 2025, 3000, "
                                      "'2024-12-09T00:00:00', 'check', '0107', 'at the meeting')")
                    << QStringLiteral("INSERT INTO DuesFreeStatuses (Status) VALUES ('Honorary')");
+    if (version >= 4)
+        statements << QStringLiteral(
+            "INSERT INTO ClaimRules (Name, Value) VALUES ('WaitingMonths', '6')");
     const QString name = QStringLiteral("older-register");
     {
         QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), name);

@@ -407,7 +407,8 @@ void AdminClaimsTest::rulesAreShownAndSetAllOrNone()
                             "LineOfDutyAmount",   "WaitingMonths",       "AccidentWaives",
                             "LineOfDutyWaives",   "MostYearsOwing",      "NoMemberRelations",
                             "RequiredDocuments",  "DocumentMonths",      "AssociationName",
-                            "AssociationAddress", "MembershipCountsFrom"};
+                            "AssociationAddress", "MembershipCountsFrom", "AssessmentShare",
+                            "AssessmentDays", "AssessmentCap", "StandingDays", "CallTogether"};
     QCOMPARE(namesOf(f.done({"rules"})), order);
 
     const QString set =

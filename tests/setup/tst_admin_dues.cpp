@@ -459,6 +459,7 @@ void AdminDuesTest::upgradeFromAnOlderVersionKeepsEveryRow_data()
     QTest::addColumn<int>("version");
     QTest::newRow("version 1, before the ledger") << 1;
     QTest::newRow("version 3, before the claims") << 3;
+    QTest::newRow("version 4, before the assessments") << 4;
 }
 
 void AdminDuesTest::upgradeFromAnOlderVersionKeepsEveryRow()

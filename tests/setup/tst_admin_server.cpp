@@ -388,7 +388,8 @@ void grantTheReadmeRights(const TestRegister& reg)
          {QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON members, nonmembers, noshow, "
                          "deletions, kivmaster, documents, duespayments, duesrates, "
                          "duesfreestatuses, claims, claimmembers, claimdocuments, claimpayees, "
-                         "claimpayments, claimrules, lettertemplates TO %1"),
+                         "claimpayments, claimrules, lettertemplates, assessments, "
+                         "assessmentshares TO %1"),
           QStringLiteral("GRANT SELECT, INSERT ON history TO %1"),
           QStringLiteral("GRANT USAGE, SELECT ON SEQUENCE kivaro_changes TO %1")})
         reg.exec(grant.arg(Officer));
@@ -454,6 +455,15 @@ void AdminServerTest::upgradeGivesTheNewObjectsTheOfficersRights_data()
                        QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON duespayments, "
                                       "duesrates, duesfreestatuses TO %1"),
                        QStringLiteral("GRANT USAGE, SELECT ON SEQUENCE kivaro_changes TO %1")};
+    QTest::newRow("from version 4")
+        << 4
+        << QStringList{sixTables, history,
+                       QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON duespayments, "
+                                      "duesrates, duesfreestatuses TO %1"),
+                       QStringLiteral("GRANT USAGE, SELECT ON SEQUENCE kivaro_changes TO %1"),
+                       QStringLiteral("GRANT SELECT, INSERT, UPDATE, DELETE ON claims, "
+                                      "claimmembers, claimdocuments, claimpayees, claimpayments, "
+                                      "claimrules, lettertemplates TO %1")};
 }
 
 // An officer given rights table by table before the upgrade keeps them on what the upgrade adds.
@@ -476,7 +486,9 @@ void AdminServerTest::upgradeGivesTheNewObjectsTheOfficersRights()
     QCOMPARE(reg.schemaVersion(), Schema::CurrentVersion);
     openReadAndSave(asOfficer(reg));
     QCOMPARE(reg.scalar(QStringLiteral("select count(*) from duespayments")).toInt(), 1);
-    for (const Schema::Table& table : Schema::claimTables())
+    std::vector<Schema::Table> added = Schema::claimTables();
+    added.insert(added.end(), Schema::assessmentTables().begin(), Schema::assessmentTables().end());
+    for (const Schema::Table& table : added)
         QVERIFY2(reg.scalar(QStringLiteral("select has_table_privilege('%1', '%2', 'INSERT')")
                                 .arg(Officer, table.name.toLower()))
                      .toBool(),

@@ -118,6 +118,7 @@ void AdminUpgradeTest::upgradeBacksUpThenKeepsEveryRow_data()
     QTest::addColumn<int>("version");
     QTest::newRow("the first register") << 0;
     QTest::newRow("version 3, before the claims") << 3;
+    QTest::newRow("version 4, before the assessments") << 4;
 }
 
 void AdminUpgradeTest::upgradeBacksUpThenKeepsEveryRow()
@@ -140,8 +141,9 @@ void AdminUpgradeTest::upgradeBacksUpThenKeepsEveryRow()
     QCOMPARE(schemaVersionOf(file), Schema::CurrentVersion);
     QCOMPARE(schemaDeviationsOf(file), QStringList());
     QCOMPARE(everyRowOf(file, version), before);
-    for (const auto& rows : claimContents(file))
-        QCOMPARE(rows.size(), 0);
+    if (version < 4)
+        for (const auto& rows : claimContents(file))
+            QCOMPARE(rows.size(), 0);
     openAsTheProgramDoes(file);
 
     // The backup beside it is the register as it was.

@@ -292,6 +292,9 @@ void TestRegister::setSchemaVersion(int version) const
 
 void TestRegister::makeOlderVersion(int version) const
 {
+    if (version < 5)
+        for (const Schema::Table& table : Schema::assessmentTables())
+            exec(QStringLiteral("DROP TABLE %1").arg(table.name));
     if (version < 4) {
         for (const Schema::Table& table : Schema::claimTables())
             exec(QStringLiteral("DROP TABLE %1").arg(table.name));

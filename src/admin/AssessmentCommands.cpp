@@ -1,0 +1,550 @@
+#include "CommandGroups.h"
+
+#include "Assessments.h"
+#include "Claims.h"
+#include "Clock.h"
+#include "CommonOutput.h"
+#include "Dues.h"
+#include "DuesImport.h"
+
+#include <algorithm>
+#include <QDir>
+#include <QFile>
+#include <QTextStream>
+
+namespace {
+const QString Due = QStringLiteral("due");
+const QString CalledOn = QStringLiteral("called-on");
+const QString ClaimOption = QStringLiteral("claim");
+const QString MethodOption = QStringLiteral("method");
+const QString DateOption = QStringLiteral("date");
+const QString Check = QStringLiteral("check");
+const QString Amount = QStringLiteral("amount");
+const QString On = QStringLiteral("on");
+const QString Apply = QStringLiteral("apply");
+const QString Reason = QStringLiteral("reason");
+const QString StatusOption = QStringLiteral("status");
+const QString Raw = QStringLiteral("raw");
+// The refused lines of an import named one by one; those after them are counted.
+constexpr qint64 LinesNamed = 20;
+// The characters a line of an import file may hold: far more than its columns take.
+constexpr qsizetype LongestImportRow = 4096;
+
+QString dayText(const QDate& day)
+{
+    return day.toString(Qt::ISODate);
+}
+
+QString money(Assessments::Total amount)
+{
+    return Claims::amountText(amount);
+}
+
+QDate today()
+{
+    return Clock::now().date();
+}
+
+QDate dayOr(const CommandLine& line, const QString& option, const QDate& fallback)
+{
+    return line.isSet(option) ? Dues::parseDate(line.value(option)) : fallback;
+}
+
+// An option the command cannot do without; a usage error naming it when it is not given.
+QString required(const CommandLine& line, const QString& command, const QString& option,
+                 const QString& valueName)
+{
+    if (!line.isSet(option))
+        throw UsageError(QStringLiteral("%1 needs --%2 %3 (see %4 %1 --help)")
+                             .arg(command, option, valueName, programName));
+    return line.value(option);
+}
+
+qint64 assessmentIdOf(const QString& text)
+{
+    bool ok = false;
+    const qint64 id = text.trimmed().toLongLong(&ok);
+    if (!ok || id < 1)
+        throw Assessments::AssessmentError(
+            QStringLiteral("The assessment %1 is not an assessment's number")
+                .arg(Dues::quoted(text)));
+    return id;
+}
+
+CsvValues valuesOf(const CommandLine& line)
+{
+    return line.isSet(Raw) ? CsvValues::Raw : CsvValues::Neutralised;
+}
+
+int runCall(const CommandLine& line, QTextStream& out, QTextStream&)
+{
+    const QDate dueOn = Dues::parseDate(
+        required(line, QStringLiteral("assessment call"), Due, QStringLiteral("DATE")));
+    const QDate calledOn = dayOr(line, CalledOn, QDate());
+    Ledger ledger;
+    const Claims::Claim claim = Claims::claimByNumber(ledger.dm(), line.argument(0));
+    const Assessments::Assessment called =
+        Assessments::call(ledger.dm(), claim.id, dueOn, calledOn);
+    out << "Called assessment " << called.id << " for claim " << called.claimNumber << " on "
+        << dayText(called.calledOn) << ": " << called.calledCount << " member(s), a share of "
+        << money(called.share) << " each, due " << dayText(called.dueOn) << ".\n";
+    return 0;
+}
+
+int runList(const CommandLine& line, QTextStream& out, QTextStream&)
+{
+    Ledger ledger;
+    const qint64 claimId = line.isSet(ClaimOption)
+                               ? Claims::claimByNumber(ledger.dm(), line.value(ClaimOption)).id
+                               : 0;
+    out << csvHeaderLine({QStringLiteral("assessment"), QStringLiteral("claim"),
+                          QStringLiteral("called on"), QStringLiteral("due"),
+                          QStringLiteral("share"), QStringLiteral("called"), QStringLiteral("paid"),
+                          QStringLiteral("owing"), QStringLiteral("collected"),
+                          QStringLiteral("closed on")});
+    for (const Assessments::Assessment& one : Assessments::assessments(ledger.dm())) {
+        if (claimId != 0 && one.claimId != claimId)
+            continue;
+        out << csvLine({{QString::number(one.id), false},
+                        {one.claimNumber, true},
+                        {dayText(one.calledOn), false},
+                        {dayText(one.dueOn), false},
+                        {Dues::formatAmount(one.share), false},
+                        {QString::number(one.calledCount), false},
+                        {QString::number(one.paidCount), false},
+                        {QString::number(one.calledCount - one.paidCount), false},
+                        {Dues::formatAmount(one.collected), false},
+                        {dayText(one.closedOn), false}},
+                       CsvValues::Neutralised);
+    }
+    return 0;
+}
+
+int runOwing(const CommandLine& line, QTextStream& out, QTextStream&)
+{
+    const qint64 assessmentId = assessmentIdOf(line.argument(0));
+    Ledger ledger;
+    const std::vector<Assessments::Share> owing =
+        Assessments::sharesOwing(ledger.dm(), assessmentId);
+    out << csvHeaderLine({QStringLiteral("member"), QStringLiteral("last name"),
+                          QStringLiteral("first name"), QStringLiteral("company"),
+                          QStringLiteral("share")});
+    for (const Assessments::Share& share : owing)
+        out << csvLine({{QString::number(share.memberId), false},
+                        {share.lastName, true},
+                        {share.firstName, true},
+                        {share.company, true},
+                        {Dues::formatAmount(share.amount), false}},
+                       valuesOf(line));
+    return 0;
+}
+
+void printStillOwing(QTextStream& out, TDM& dm, qint64 assessmentId)
+{
+    out << "Assessment " << assessmentId << ": "
+        << Assessments::sharesOwing(dm, assessmentId).size() << " share(s) still owing.\n";
+}
+
+int runPay(const CommandLine& line, QTextStream& out, QTextStream&)
+{
+    const qint64 assessmentId = assessmentIdOf(line.argument(0));
+    const int memberId = memberIdOf(line.argument(1));
+    const Dues::Method method = line.isSet(MethodOption)
+                                    ? Dues::parseMethod(line.value(MethodOption))
+                                    : Dues::Method::Check;
+    const QDate paidOn = dayOr(line, DateOption, today());
+    std::optional<Dues::Cents> amount;
+    if (line.isSet(Amount))
+        amount = Claims::parseAmount(line.value(Amount));
+    Ledger ledger;
+    Assessments::pay(ledger.dm(), assessmentId, memberId, method, paidOn, line.value(Check),
+                     amount);
+    out << "Recorded the share of member " << memberId << " on assessment " << assessmentId
+        << ", paid " << dayText(paidOn) << " by " << Dues::methodName(method) << ".\n";
+    printStillOwing(out, ledger.dm(), assessmentId);
+    return 0;
+}
+
+// The columns of an import file, by the names its header may give them.
+struct ImportColumns
+{
+    int member = -1;
+    int memberNumber = -1;
+    int date = -1;
+    int method = -1;
+    int check = -1;
+    int amount = -1;
+};
+
+QString headerKey(const QString& name)
+{
+    QString key = name.trimmed().toLower();
+    key.remove(QLatin1Char(' ')).remove(QLatin1Char('_'));
+    return key;
+}
+
+ImportColumns columnsOf(const Csv::Record& header)
+{
+    ImportColumns columns;
+    const std::pair<int ImportColumns::*, QStringList> names[] = {
+        {&ImportColumns::member, {QStringLiteral("member"), QStringLiteral("memberid")}},
+        {&ImportColumns::memberNumber, {QStringLiteral("member#"), QStringLiteral("membernumber")}},
+        {&ImportColumns::date, {QStringLiteral("date"), QStringLiteral("paidon")}},
+        {&ImportColumns::method, {QStringLiteral("method")}},
+        {&ImportColumns::check, {QStringLiteral("check"), QStringLiteral("checknumber")}},
+        {&ImportColumns::amount, {QStringLiteral("amount")}}};
+    for (int i = 0; i < header.size(); ++i) {
+        const QString key = headerKey(header.at(i).text);
+        auto known = std::find_if(std::begin(names), std::end(names),
+                                  [&key](const auto& name) { return name.second.contains(key); });
+        if (known == std::end(names))
+            throw CommandError(QStringLiteral("The header's column %1 is none the import knows "
+                                              "(member, member #, date, method, check, amount); "
+                                              "nothing was imported")
+                                   .arg(Dues::quoted(header.at(i).text)));
+        if (columns.*(known->first) != -1)
+            throw CommandError(
+                QStringLiteral("The header names the column %1 twice; nothing was imported")
+                    .arg(Dues::quoted(header.at(i).text)));
+        columns.*(known->first) = i;
+    }
+    if ((columns.member == -1) == (columns.memberNumber == -1) || columns.date == -1)
+        throw CommandError(QStringLiteral("The header must name date and either member (the "
+                                          "identifier) or member #; nothing was imported"));
+    return columns;
+}
+
+QString cell(const Csv::Record& record, int column)
+{
+    return column == -1 ? QString() : record.value(column).text;
+}
+
+Assessments::ImportedPayment paymentOf(TDM& dm, const ImportColumns& columns,
+                                       const Csv::Record& record)
+{
+    Assessments::ImportedPayment payment;
+    payment.memberId = columns.member != -1
+                           ? memberIdOf(cell(record, columns.member))
+                           : Dues::memberWithNumber(dm, cell(record, columns.memberNumber));
+    payment.paidOn = Dues::parseDate(cell(record, columns.date));
+    if (!cell(record, columns.method).trimmed().isEmpty())
+        payment.method = Dues::parseMethod(cell(record, columns.method));
+    payment.checkNumber = cell(record, columns.check);
+    if (!cell(record, columns.amount).trimmed().isEmpty())
+        payment.amount = Claims::parseAmount(cell(record, columns.amount));
+    return payment;
+}
+
+bool isBlank(const Csv::Record& record)
+{
+    return record.size() == 1 && record.first().text.trimmed().isEmpty() && !record.first().quoted;
+}
+
+// The payments the file lists, all in one transaction; throws CommandError naming the first
+// refused lines (nothing was written then).
+qint64 importFile(TDM& dm, qint64 assessmentId, QFile& file)
+{
+    Csv::Reader reader(file, LongestImportRow);
+    const std::optional<Csv::Row> header = reader.next();
+    if (!header)
+        throw CommandError(QStringLiteral("%1 holds no header row")
+                               .arg(QDir::toNativeSeparators(file.fileName())));
+    if (!header->problem.isEmpty())
+        throw CommandError(
+            QStringLiteral("The header row %1; nothing was imported").arg(header->problem));
+    const ImportColumns columns = columnsOf(header->fields);
+    qint64 imported = 0;
+    qint64 rowLine = 0;
+    QStringList refused;
+    const Assessments::NextImported next = [&]() -> std::optional<Assessments::ImportedPayment> {
+        for (;;) {
+            const std::optional<Csv::Row> row = reader.next();
+            if (!row)
+                return std::nullopt;
+            rowLine = row->line;
+            if (!row->problem.isEmpty())
+                throw Dues::DuesError(QStringLiteral("The row %1").arg(row->problem));
+            if (!isBlank(row->fields))
+                return paymentOf(dm, columns, row->fields);
+        }
+    };
+    try {
+        Assessments::importPayments(
+            dm, assessmentId, next, [&](const Assessments::ImportOutcome& outcome) {
+                if (outcome.paid)
+                    ++imported;
+                else if (refused.size() < LinesNamed)
+                    refused << QStringLiteral("line %1: %2").arg(rowLine).arg(outcome.refusal);
+            });
+    } catch (const Assessments::ImportRefused& e) {
+        if (e.count() > refused.size())
+            refused
+                << QStringLiteral("and %1 more rows were refused").arg(e.count() - refused.size());
+        throw CommandError(
+            QStringLiteral("Nothing was imported; %1 %2 refused: %3")
+                .arg(e.count())
+                .arg(e.count() == 1 ? QStringLiteral("row was") : QStringLiteral("rows were"))
+                .arg(refused.join(QStringLiteral("; "))));
+    }
+    return imported;
+}
+
+int runImport(const CommandLine& line, QTextStream& out, QTextStream&)
+{
+    const qint64 assessmentId = assessmentIdOf(line.argument(0));
+    QFile file(line.argument(1));
+    if (!file.open(QIODevice::ReadOnly))
+        throw CommandError(QStringLiteral("Cannot read %1: %2")
+                               .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
+    Ledger ledger;
+    const qint64 imported = importFile(ledger.dm(), assessmentId, file);
+    out << "Imported " << imported << " payments from " << QDir::toNativeSeparators(file.fileName())
+        << ".\n";
+    printStillOwing(out, ledger.dm(), assessmentId);
+    return 0;
+}
+
+int runRemind(const CommandLine& line, QTextStream& out, QTextStream&)
+{
+    const qint64 assessmentId = assessmentIdOf(line.argument(0));
+    const QDate on = dayOr(line, On, today());
+    Ledger ledger;
+    Assessments::remind(ledger.dm(), assessmentId, on);
+    out << "Assessment " << assessmentId << ": reminder recorded on " << dayText(on) << ".\n";
+    printStillOwing(out, ledger.dm(), assessmentId);
+    return 0;
+}
+
+void printLosing(QTextStream& out, const std::vector<Assessments::Losing>& losing, CsvValues how)
+{
+    out << csvHeaderLine({QStringLiteral("member"), QStringLiteral("last name"),
+                          QStringLiteral("first name"), QStringLiteral("company"),
+                          QStringLiteral("owing")});
+    for (const Assessments::Losing& member : losing)
+        out << csvLine({{QString::number(member.memberId), false},
+                        {member.lastName, true},
+                        {member.firstName, true},
+                        {member.company, true},
+                        {Dues::formatAmount(member.owing), false}},
+                       how);
+}
+
+int runLapse(const CommandLine& line, QTextStream& out, QTextStream&)
+{
+    const qint64 assessmentId = assessmentIdOf(line.argument(0));
+    const bool apply = line.isSet(Apply);
+    if (apply != line.isSet(Reason))
+        throw UsageError(QStringLiteral("assessment lapse: --apply and --reason TEXT go together "
+                                        "(see %1 assessment lapse --help)")
+                             .arg(programName));
+    Ledger ledger;
+    const std::vector<Assessments::Losing> losing =
+        Assessments::membersLosingStanding(ledger.dm(), assessmentId);
+    if (!apply) {
+        printLosing(out, losing, valuesOf(line));
+        return 0;
+    }
+    std::vector<qint64> memberIds;
+    for (const Assessments::Losing& member : losing)
+        memberIds.push_back(member.memberId);
+    if (!memberIds.empty())
+        Assessments::loseStanding(ledger.dm(), memberIds, line.value(Reason));
+    for (const Assessments::Losing& member : losing)
+        out << "Member " << member.memberId << " (" << member.firstName << ' ' << member.lastName
+            << ") lost standing.\n";
+    out << memberIds.size() << " member(s) lost standing; their status is now "
+        << Assessments::lostStandingStatus() << ".\n";
+    return 0;
+}
+
+int runReinstate(const CommandLine& line, QTextStream& out, QTextStream&)
+{
+    const QString command = QStringLiteral("assessment reinstate");
+    const int memberId = memberIdOf(line.argument(0));
+    const QString status = required(line, command, StatusOption, QStringLiteral("S"));
+    const QString reason = required(line, command, Reason, QStringLiteral("TEXT"));
+    Ledger ledger;
+    Assessments::reinstate(ledger.dm(), memberId, status, reason);
+    out << "Member " << memberId << " is reinstated; the status is now " << status << ".\n";
+    return 0;
+}
+
+int runClose(const CommandLine& line, QTextStream& out, QTextStream&)
+{
+    const qint64 assessmentId = assessmentIdOf(line.argument(0));
+    Ledger ledger;
+    Assessments::close(ledger.dm(), assessmentId);
+    const Assessments::Assessment closed = Assessments::assessmentById(ledger.dm(), assessmentId);
+    out << "Closed the collection of assessment " << closed.id << " (claim " << closed.claimNumber
+        << "): " << closed.paidCount << " of " << closed.calledCount << " shares paid, "
+        << money(closed.collected) << " collected; the benefit is "
+        << money(Assessments::benefitOf(ledger.dm(), assessmentId)) << ".\n";
+    return 0;
+}
+
+QCommandLineOption option(const QString& name, const QString& description,
+                          const QString& valueName = {})
+{
+    return QCommandLineOption(name, description, valueName);
+}
+
+QCommandLineOption rawOption()
+{
+    return option(Raw, QStringLiteral("Write every value exactly as stored, without the "
+                                      "apostrophe."));
+}
+
+const QString Neutralised = QStringLiteral(
+    "A text beginning with =, +, -, @, a tab or a carriage return gets an apostrophe before it, "
+    "as export-csv writes it, so that a spreadsheet shows it instead of running it as a formula "
+    "(--raw leaves it out).");
+
+AdminCommand callCommand()
+{
+    return {QStringLiteral("assessment call"),
+            {QStringLiteral("CLAIM")},
+            QStringLiteral("Call the members' shares of an approved claim's benefit."),
+            QStringLiteral(
+                "CLAIM is the claim's number, YYYY-NNN; the claim must be Approved and its rules' "
+                "AmountMethod assessment. In one transaction, every member in good standing on "
+                "the call date (as the claim rules count it; not one who lost standing) owes one "
+                "share, the rules' AssessmentShare; a member who joins later owes nothing for it. "
+                "Prints the assessment's number, how many members were called and the share. "
+                "Dates are YYYY-MM-DD."),
+            {option(Due, QStringLiteral("The day the shares are due (needed)."),
+                    QStringLiteral("DATE")),
+             option(CalledOn, QStringLiteral("The day of the call (today when not given)."),
+                    QStringLiteral("DATE"))},
+            runCall};
+}
+
+AdminCommand listCommand()
+{
+    return {QStringLiteral("assessment list"),
+            {},
+            QStringLiteral("Print the assessments as CSV."),
+            QStringLiteral("One row per assessment, in the order of the deaths: assessment (its "
+                           "number), claim, called on, due, share, called, paid and owing (how "
+                           "many members), collected (the sum paid) and closed on (empty while "
+                           "the collection is open)."),
+            {option(ClaimOption, QStringLiteral("Only the assessment of this claim."),
+                    QStringLiteral("NUMBER"))},
+            runList};
+}
+
+AdminCommand owingCommand()
+{
+    return {QStringLiteral("assessment owing"),
+            {QStringLiteral("ASSESSMENT_ID")},
+            QStringLiteral("Print the members still owing an assessment as CSV."),
+            QStringLiteral("One row per member still owing, in name order: member, last name, "
+                           "first name, company and share. ") +
+                Neutralised,
+            {rawOption()},
+            runOwing};
+}
+
+AdminCommand payCommand()
+{
+    return {QStringLiteral("assessment pay"),
+            {QStringLiteral("ASSESSMENT_ID"), QStringLiteral("MEMBER_ID")},
+            QStringLiteral("Record a member's share of an assessment as paid."),
+            QStringLiteral("A share is paid whole: an amount other than the share (part-paid or "
+                           "overpaid) is refused naming both, and so are a member not called or "
+                           "already paid, a closed collection, and a day in the future or before "
+                           "the call. An amount is dollars with at most two decimals."),
+            {option(MethodOption, QStringLiteral("check (the default), cash or transfer."),
+                    QStringLiteral("METHOD")),
+             option(DateOption, QStringLiteral("The day paid, YYYY-MM-DD (today when not given)."),
+                    QStringLiteral("DATE")),
+             option(Check, QStringLiteral("The check number."), QStringLiteral("N")),
+             option(Amount, QStringLiteral("What the member paid (the share when not given)."),
+                    QStringLiteral("AMOUNT"))},
+            runPay};
+}
+
+AdminCommand importCommand()
+{
+    return {QStringLiteral("assessment import"),
+            {QStringLiteral("ASSESSMENT_ID"), QStringLiteral("FILE.csv")},
+            QStringLiteral("Record the shares paid listed in a CSV file, all or none."),
+            QStringLiteral(
+                "The first row names the columns: member (the identifier) or member # (the "
+                "member number), and date (YYYY-MM-DD), and if wanted method (check, cash or "
+                "transfer; check when empty), check and amount (the share when empty). Each "
+                "row is checked as assessment pay checks it, in one transaction: when any is "
+                "refused, nothing is written, and the first 20 refused rows are named with their "
+                "line and reason, then how many more were refused."),
+            {},
+            runImport};
+}
+
+AdminCommand remindCommand()
+{
+    return {QStringLiteral("assessment remind"),
+            {QStringLiteral("ASSESSMENT_ID")},
+            QStringLiteral("Record the reminder sent to the members still owing."),
+            QStringLiteral("The members still owing the rules' StandingDays after the reminder "
+                           "may lose standing (see assessment lapse). Refused on a closed "
+                           "collection, and for a day before the due date or in the future."),
+            {option(On,
+                    QStringLiteral("The day of the reminder, YYYY-MM-DD (today when not "
+                                   "given)."),
+                    QStringLiteral("DATE"))},
+            runRemind};
+}
+
+AdminCommand lapseCommand()
+{
+    return {QStringLiteral("assessment lapse"),
+            {QStringLiteral("ASSESSMENT_ID")},
+            QStringLiteral("List the members who lose standing, or apply it."),
+            QStringLiteral("Lists as CSV the members still owing when the rules' StandingDays "
+                           "have passed since the reminder, in name order: member, last name, "
+                           "first name, company and owing. Nothing changes unless --apply and "
+                           "--reason are given: then each of them takes the status ") +
+                Assessments::lostStandingStatus() +
+                QStringLiteral(" in one transaction, the reason in the change history, and is not "
+                               "called for the next assessment. ") +
+                Neutralised,
+            {option(Apply, QStringLiteral("Apply the loss of standing.")),
+             option(Reason, QStringLiteral("Why, for the change history (needed with --apply)."),
+                    QStringLiteral("TEXT")),
+             rawOption()},
+            runLapse};
+}
+
+AdminCommand reinstateCommand()
+{
+    return {QStringLiteral("assessment reinstate"),
+            {QStringLiteral("MEMBER_ID")},
+            QStringLiteral("Bring back the standing of a member who lost it."),
+            QStringLiteral("The member's status becomes S, the reason in the change history. "
+                           "Refused for a member who has not lost standing."),
+            {option(StatusOption, QStringLiteral("The status the member takes (needed)."),
+                    QStringLiteral("S")),
+             option(Reason, QStringLiteral("Why (needed)."), QStringLiteral("TEXT"))},
+            runReinstate};
+}
+
+AdminCommand closeCommand()
+{
+    return {QStringLiteral("assessment close"),
+            {QStringLiteral("ASSESSMENT_ID")},
+            QStringLiteral("Close the collection of an assessment."),
+            QStringLiteral("No share can be paid after. The claim's benefit is the sum "
+                           "collected, up to the rules' AssessmentCap; it can be paid once the "
+                           "collection is closed or every share is paid."),
+            {},
+            runClose};
+}
+} // namespace
+
+CommandGroup assessmentCommands()
+{
+    return {QStringLiteral("assessment"),
+            QStringLiteral("Assessments: the members' shares of a death benefit, called, "
+                           "collected and followed up."),
+            {callCommand(), listCommand(), owingCommand(), payCommand(), importCommand(),
+             remindCommand(), lapseCommand(), reinstateCommand(), closeCommand()}};
+}
