@@ -1,5 +1,6 @@
 #include "CommandGroups.h"
 
+#include "AssessmentImport.h"
 #include "Assessments.h"
 #include "Claims.h"
 #include "Clock.h"
@@ -7,9 +8,7 @@
 #include "Dues.h"
 #include "DuesImport.h"
 
-#include <algorithm>
 #include <QDir>
-#include <QFile>
 #include <QTextStream>
 
 namespace {
@@ -25,10 +24,6 @@ const QString Apply = QStringLiteral("apply");
 const QString Reason = QStringLiteral("reason");
 const QString StatusOption = QStringLiteral("status");
 const QString Raw = QStringLiteral("raw");
-// The refused lines of an import named one by one; those after them are counted.
-constexpr qint64 LinesNamed = 20;
-// The characters a line of an import file may hold: far more than its columns take.
-constexpr qsizetype LongestImportRow = 4096;
 
 QString dayText(const QDate& day)
 {
@@ -165,141 +160,13 @@ int runPay(const CommandLine& line, QTextStream& out, QTextStream&)
     return 0;
 }
 
-// The columns of an import file, by the names its header may give them.
-struct ImportColumns
-{
-    int member = -1;
-    int memberNumber = -1;
-    int date = -1;
-    int method = -1;
-    int check = -1;
-    int amount = -1;
-};
-
-QString headerKey(const QString& name)
-{
-    QString key = name.trimmed().toLower();
-    key.remove(QLatin1Char(' ')).remove(QLatin1Char('_'));
-    return key;
-}
-
-ImportColumns columnsOf(const Csv::Record& header)
-{
-    ImportColumns columns;
-    const std::pair<int ImportColumns::*, QStringList> names[] = {
-        {&ImportColumns::member, {QStringLiteral("member"), QStringLiteral("memberid")}},
-        {&ImportColumns::memberNumber, {QStringLiteral("member#"), QStringLiteral("membernumber")}},
-        {&ImportColumns::date, {QStringLiteral("date"), QStringLiteral("paidon")}},
-        {&ImportColumns::method, {QStringLiteral("method")}},
-        {&ImportColumns::check, {QStringLiteral("check"), QStringLiteral("checknumber")}},
-        {&ImportColumns::amount, {QStringLiteral("amount")}}};
-    for (int i = 0; i < header.size(); ++i) {
-        const QString key = headerKey(header.at(i).text);
-        auto known = std::find_if(std::begin(names), std::end(names),
-                                  [&key](const auto& name) { return name.second.contains(key); });
-        if (known == std::end(names))
-            throw CommandError(QStringLiteral("The header's column %1 is none the import knows "
-                                              "(member, member #, date, method, check, amount); "
-                                              "nothing was imported")
-                                   .arg(Dues::quoted(header.at(i).text)));
-        if (columns.*(known->first) != -1)
-            throw CommandError(
-                QStringLiteral("The header names the column %1 twice; nothing was imported")
-                    .arg(Dues::quoted(header.at(i).text)));
-        columns.*(known->first) = i;
-    }
-    if ((columns.member == -1) == (columns.memberNumber == -1) || columns.date == -1)
-        throw CommandError(QStringLiteral("The header must name date and either member (the "
-                                          "identifier) or member #; nothing was imported"));
-    return columns;
-}
-
-QString cell(const Csv::Record& record, int column)
-{
-    return column == -1 ? QString() : record.value(column).text;
-}
-
-Assessments::ImportedPayment paymentOf(TDM& dm, const ImportColumns& columns,
-                                       const Csv::Record& record)
-{
-    Assessments::ImportedPayment payment;
-    payment.memberId = columns.member != -1
-                           ? memberIdOf(cell(record, columns.member))
-                           : Dues::memberWithNumber(dm, cell(record, columns.memberNumber));
-    payment.paidOn = Dues::parseDate(cell(record, columns.date));
-    if (!cell(record, columns.method).trimmed().isEmpty())
-        payment.method = Dues::parseMethod(cell(record, columns.method));
-    payment.checkNumber = cell(record, columns.check);
-    if (!cell(record, columns.amount).trimmed().isEmpty())
-        payment.amount = Claims::parseAmount(cell(record, columns.amount));
-    return payment;
-}
-
-bool isBlank(const Csv::Record& record)
-{
-    return record.size() == 1 && record.first().text.trimmed().isEmpty() && !record.first().quoted;
-}
-
-// The payments the file lists, all in one transaction; throws CommandError naming the first
-// refused lines (nothing was written then).
-qint64 importFile(TDM& dm, qint64 assessmentId, QFile& file)
-{
-    Csv::Reader reader(file, LongestImportRow);
-    const std::optional<Csv::Row> header = reader.next();
-    if (!header)
-        throw CommandError(QStringLiteral("%1 holds no header row")
-                               .arg(QDir::toNativeSeparators(file.fileName())));
-    if (!header->problem.isEmpty())
-        throw CommandError(
-            QStringLiteral("The header row %1; nothing was imported").arg(header->problem));
-    const ImportColumns columns = columnsOf(header->fields);
-    qint64 imported = 0;
-    qint64 rowLine = 0;
-    QStringList refused;
-    const Assessments::NextImported next = [&]() -> std::optional<Assessments::ImportedPayment> {
-        for (;;) {
-            const std::optional<Csv::Row> row = reader.next();
-            if (!row)
-                return std::nullopt;
-            rowLine = row->line;
-            if (!row->problem.isEmpty())
-                throw Dues::DuesError(QStringLiteral("The row %1").arg(row->problem));
-            if (!isBlank(row->fields))
-                return paymentOf(dm, columns, row->fields);
-        }
-    };
-    try {
-        Assessments::importPayments(
-            dm, assessmentId, next, [&](const Assessments::ImportOutcome& outcome) {
-                if (outcome.paid)
-                    ++imported;
-                else if (refused.size() < LinesNamed)
-                    refused << QStringLiteral("line %1: %2").arg(rowLine).arg(outcome.refusal);
-            });
-    } catch (const Assessments::ImportRefused& e) {
-        if (e.count() > refused.size())
-            refused
-                << QStringLiteral("and %1 more rows were refused").arg(e.count() - refused.size());
-        throw CommandError(
-            QStringLiteral("Nothing was imported; %1 %2 refused: %3")
-                .arg(e.count())
-                .arg(e.count() == 1 ? QStringLiteral("row was") : QStringLiteral("rows were"))
-                .arg(refused.join(QStringLiteral("; "))));
-    }
-    return imported;
-}
-
 int runImport(const CommandLine& line, QTextStream& out, QTextStream&)
 {
     const qint64 assessmentId = assessmentIdOf(line.argument(0));
-    QFile file(line.argument(1));
-    if (!file.open(QIODevice::ReadOnly))
-        throw CommandError(QStringLiteral("Cannot read %1: %2")
-                               .arg(QDir::toNativeSeparators(file.fileName()), file.errorString()));
     Ledger ledger;
-    const qint64 imported = importFile(ledger.dm(), assessmentId, file);
-    out << "Imported " << imported << " payments from " << QDir::toNativeSeparators(file.fileName())
-        << ".\n";
+    const qint64 imported = importAssessmentPayments(ledger.dm(), assessmentId, line.argument(1));
+    out << "Imported " << imported << " payments from "
+        << QDir::toNativeSeparators(line.argument(1)) << ".\n";
     printStillOwing(out, ledger.dm(), assessmentId);
     return 0;
 }
