@@ -69,6 +69,7 @@ std::vector<BenchRow> listRows();
 std::vector<BenchRow> reportRows();
 std::vector<BenchRow> adminRows();
 std::vector<BenchRow> claimRows();
+std::vector<BenchRow> assessmentRows();
 // The rows of list and report work that are measured on a server too, as the server's time
 // beside the file's.
 std::vector<BenchRow> serverRows();

@@ -39,7 +39,7 @@ struct Summary
 std::vector<BenchRow> allRows()
 {
     std::vector<BenchRow> rows;
-    for (auto part : {listRows, reportRows, adminRows, claimRows, serverRows})
+    for (auto part : {listRows, reportRows, adminRows, claimRows, assessmentRows, serverRows})
         for (BenchRow& row : part())
             rows.push_back(std::move(row));
     return rows;

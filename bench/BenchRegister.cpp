@@ -239,14 +239,17 @@ QString stored(const QDate& day)
 const QDate lastGeneratedDay(lastClaimYear, 12, 14);
 
 // The rules the generated amounts follow: 1,000.00 under five whole years of membership, 3,500.00
-// from five, 5,000.00 for a death in the line of duty.
+// from five, 5,000.00 for a death in the line of duty. An assessment's share and days are set
+// too, for the rows that turn the amount method to assessment on their copy of the register and
+// call one for an approved claim; nothing else reads them.
 void addClaimRules(QSqlDatabase& db)
 {
     QSqlQuery rule(db);
     rule.prepare(QStringLiteral("insert into ClaimRules (Name, Value) values (:name, :value)"));
     for (const auto& [name, value] :
          {std::pair{"AmountMethod", "schedule"}, std::pair{"Schedule", "0=1000.00;5=3500.00"},
-          std::pair{"LineOfDutyAmount", "5000.00"}}) {
+          std::pair{"LineOfDutyAmount", "5000.00"}, std::pair{"AssessmentShare", "2.00"},
+          std::pair{"AssessmentDays", "30"}}) {
         rule.bindValue(QStringLiteral(":name"), QLatin1String(name));
         rule.bindValue(QStringLiteral(":value"), QLatin1String(value));
         mustRun(rule);

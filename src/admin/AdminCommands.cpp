@@ -69,7 +69,8 @@ QString oneLine(QString message)
         .replace(QLatin1Char('\n'), QLatin1Char(' '));
 }
 
-int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& in)
+int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& in,
+                   QTextStream& err)
 {
     if (arguments.isEmpty())
         throw UsageError(QStringLiteral("no command given (see %1 --help)").arg(programName));
@@ -92,7 +93,7 @@ int runCommandLine(const QStringList& arguments, QTextStream& out, QTextStream& 
         out << helpOf(command);
         return 0;
     }
-    return command.run(line, out, in);
+    return command.run(line, out, in, err);
 }
 } // namespace
 
@@ -101,7 +102,7 @@ int runAdmin(const QStringList& arguments, QTextStream& in, QTextStream& out, QT
     const OwnerOnly::CreationScope ownerOnly;
     int code = 1;
     try {
-        code = runCommandLine(arguments, out, in);
+        code = runCommandLine(arguments, out, in, err);
     } catch (const UsageError& e) {
         err << programName << ": " << oneLine(e.message()) << '\n';
         code = 2;

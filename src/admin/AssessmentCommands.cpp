@@ -1,12 +1,16 @@
 #include "CommandGroups.h"
 
 #include "AssessmentImport.h"
+#include "AssessmentMailCsv.h"
+#include "AssessmentPrintouts.h"
 #include "Assessments.h"
 #include "Claims.h"
 #include "Clock.h"
 #include "CommonOutput.h"
 #include "Dues.h"
 #include "DuesImport.h"
+#include "ReportError.h"
+#include "uLib.h"
 
 #include <QDir>
 #include <QTextStream>
@@ -24,6 +28,13 @@ const QString Apply = QStringLiteral("apply");
 const QString Reason = QStringLiteral("reason");
 const QString StatusOption = QStringLiteral("status");
 const QString Raw = QStringLiteral("raw");
+const QString Reminder = QStringLiteral("reminder");
+const QString PaperOption = QStringLiteral("paper");
+const QString Owing = QStringLiteral("owing");
+const QString Stock = QStringLiteral("stock");
+const QString First = QStringLiteral("first");
+const QString Comma = QStringLiteral("comma");
+const QString CsvOption = QStringLiteral("csv");
 
 QString dayText(const QDate& day)
 {
@@ -71,7 +82,7 @@ CsvValues valuesOf(const CommandLine& line)
     return line.isSet(Raw) ? CsvValues::Raw : CsvValues::Neutralised;
 }
 
-int runCall(const CommandLine& line, QTextStream& out, QTextStream&)
+int runCall(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const QDate dueOn = Dues::parseDate(
         required(line, QStringLiteral("assessment call"), Due, QStringLiteral("DATE")));
@@ -86,7 +97,7 @@ int runCall(const CommandLine& line, QTextStream& out, QTextStream&)
     return 0;
 }
 
-int runList(const CommandLine& line, QTextStream& out, QTextStream&)
+int runList(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     Ledger ledger;
     const qint64 claimId = line.isSet(ClaimOption)
@@ -115,7 +126,7 @@ int runList(const CommandLine& line, QTextStream& out, QTextStream&)
     return 0;
 }
 
-int runOwing(const CommandLine& line, QTextStream& out, QTextStream&)
+int runOwing(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const qint64 assessmentId = assessmentIdOf(line.argument(0));
     Ledger ledger;
@@ -140,7 +151,7 @@ void printStillOwing(QTextStream& out, TDM& dm, qint64 assessmentId)
         << Assessments::sharesOwing(dm, assessmentId).size() << " share(s) still owing.\n";
 }
 
-int runPay(const CommandLine& line, QTextStream& out, QTextStream&)
+int runPay(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const qint64 assessmentId = assessmentIdOf(line.argument(0));
     const int memberId = memberIdOf(line.argument(1));
@@ -160,7 +171,7 @@ int runPay(const CommandLine& line, QTextStream& out, QTextStream&)
     return 0;
 }
 
-int runImport(const CommandLine& line, QTextStream& out, QTextStream&)
+int runImport(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const qint64 assessmentId = assessmentIdOf(line.argument(0));
     Ledger ledger;
@@ -171,7 +182,7 @@ int runImport(const CommandLine& line, QTextStream& out, QTextStream&)
     return 0;
 }
 
-int runRemind(const CommandLine& line, QTextStream& out, QTextStream&)
+int runRemind(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const qint64 assessmentId = assessmentIdOf(line.argument(0));
     const QDate on = dayOr(line, On, today());
@@ -196,7 +207,7 @@ void printLosing(QTextStream& out, const std::vector<Assessments::Losing>& losin
                        how);
 }
 
-int runLapse(const CommandLine& line, QTextStream& out, QTextStream&)
+int runLapse(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const qint64 assessmentId = assessmentIdOf(line.argument(0));
     const bool apply = line.isSet(Apply);
@@ -224,7 +235,7 @@ int runLapse(const CommandLine& line, QTextStream& out, QTextStream&)
     return 0;
 }
 
-int runReinstate(const CommandLine& line, QTextStream& out, QTextStream&)
+int runReinstate(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const QString command = QStringLiteral("assessment reinstate");
     const int memberId = memberIdOf(line.argument(0));
@@ -236,7 +247,7 @@ int runReinstate(const CommandLine& line, QTextStream& out, QTextStream&)
     return 0;
 }
 
-int runClose(const CommandLine& line, QTextStream& out, QTextStream&)
+int runClose(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const qint64 assessmentId = assessmentIdOf(line.argument(0));
     Ledger ledger;
@@ -246,6 +257,104 @@ int runClose(const CommandLine& line, QTextStream& out, QTextStream&)
         << "): " << closed.paidCount << " of " << closed.calledCount << " shares paid, "
         << money(closed.collected) << " collected; the benefit is "
         << money(Assessments::benefitOf(ledger.dm(), assessmentId)) << ".\n";
+    return 0;
+}
+
+// A printout's refusal as the commands report one.
+template <typename Write> int printed(const Write& write)
+{
+    try {
+        return write();
+    } catch (const report::ReportError& e) {
+        throw CommandError(e.problems().join(QStringLiteral("; ")));
+    }
+}
+
+int runNotices(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
+{
+    const qint64 assessmentId = assessmentIdOf(line.argument(0));
+    const QString path = line.argument(1);
+    const Letters::Kind kind =
+        line.isSet(Reminder) ? Letters::Kind::AssessmentReminder : Letters::Kind::AssessmentCall;
+    return printed([&] {
+        const Paper paper =
+            line.isSet(PaperOption) ? parsePaper(line.value(PaperOption)) : defaultPaper();
+        Ledger ledger;
+        const int pages = writeAssessmentNoticesPdf(ledger.dm(), assessmentId, kind, paper, path);
+        out << "Wrote the " << Letters::kindText(kind).toLower() << " letters of assessment "
+            << assessmentId << " (" << pages << " page(s)) to " << QDir::toNativeSeparators(path)
+            << '\n';
+        for (const QString& name : skippedForAddress(ledger.dm(), assessmentId, kind))
+            out << "Left out, no address on record: " << name << '\n';
+        return 0;
+    });
+}
+
+LabelOptions labelOptionsOf(const CommandLine& line)
+{
+    LabelOptions options;
+    options.stock = &rememberedLabelStock();
+    if (line.isSet(Stock)) {
+        options.stock = labelStockNamed(line.value(Stock).trimmed());
+        if (!options.stock)
+            throw UsageError(
+                QStringLiteral("assessment labels: unknown stock %1; the stocks are %2")
+                    .arg(Dues::quoted(line.value(Stock)),
+                         labelStockNames().join(QStringLiteral(", "))));
+    }
+    if (line.isSet(First)) {
+        const QString first = line.value(First).trimmed();
+        if (!IsValidNumber(first) || first.toInt() < 1 || first.toInt() > options.stock->count())
+            throw UsageError(QStringLiteral("assessment labels: --first must be a number from 1 "
+                                            "to %1, the labels of a %2 sheet, not %3")
+                                 .arg(options.stock->count())
+                                 .arg(options.stock->name, Dues::quoted(line.value(First))));
+        options.firstLabel = first.toInt();
+    }
+    return options;
+}
+
+AssessmentGroup groupOf(const CommandLine& line)
+{
+    return line.isSet(Owing) ? AssessmentGroup::Owing : AssessmentGroup::Called;
+}
+
+int runLabels(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
+{
+    const qint64 assessmentId = assessmentIdOf(line.argument(0));
+    const QString path = line.argument(1);
+    const LabelOptions options = labelOptionsOf(line);
+    return printed([&] {
+        Ledger ledger;
+        const int pages =
+            writeAssessmentLabelsPdf(ledger.dm(), assessmentId, groupOf(line), options, path);
+        out << "Wrote the labels of assessment " << assessmentId << " on " << options.stock->name
+            << " from label " << options.firstLabel << " (" << pages << " page(s)) to "
+            << QDir::toNativeSeparators(path) << '\n';
+        return 0;
+    });
+}
+
+int runEmails(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream& err)
+{
+    const qint64 assessmentId = assessmentIdOf(line.argument(0));
+    if (line.isSet(CsvOption) && line.isSet(Comma))
+        throw UsageError(QStringLiteral("assessment emails: --csv and --comma do not go together "
+                                        "(see %1 assessment emails --help)")
+                             .arg(programName));
+    Ledger ledger;
+    const Assessments::MailList list =
+        Assessments::mailOf(ledger.dm(), assessmentId, line.isSet(Owing));
+    if (line.isSet(CsvOption)) {
+        out << assessmentMailCsv(list, valuesOf(line));
+        return 0;
+    }
+    if (!list.addressed.empty())
+        out << Assessments::addressesText(list, line.isSet(Comma)) << '\n';
+    // Apart from what is pasted, so that nobody is forgotten.
+    for (const Assessments::MailLine& member : list.without)
+        err << "No usable address: " << member.lastName << ", " << member.firstName << " (member "
+            << member.memberId << ")\n";
     return 0;
 }
 
@@ -405,6 +514,67 @@ AdminCommand closeCommand()
             {},
             runClose};
 }
+AdminCommand noticesCommand()
+{
+    return {QStringLiteral("assessment notices"),
+            {QStringLiteral("ASSESSMENT_ID"), QStringLiteral("OUT.pdf")},
+            QStringLiteral("Write the call letters, or the reminders, of an assessment to a PDF "
+                           "file."),
+            QStringLiteral(
+                "One letter to each member called (with --reminder: to each member still "
+                "owing), in name order, each beginning on a page of its own; their texts are the "
+                "register's assessment-call and assessment-reminder letters. The address block "
+                "sits where a window envelope shows it: a US #10 on Letter paper, a DL on A4. "
+                "A member with no address on record is left out; the file's last page and the "
+                "command's output name each one."),
+            {option(Reminder, QStringLiteral("The reminders, to the members still owing.")),
+             option(PaperOption,
+                    QStringLiteral("letter or a4 (the paper of the system's locale when not "
+                                   "given)."),
+                    QStringLiteral("PAPER"))},
+            runNotices};
+}
+
+AdminCommand labelsCommand()
+{
+    return {QStringLiteral("assessment labels"),
+            {QStringLiteral("ASSESSMENT_ID"), QStringLiteral("OUT.pdf")},
+            QStringLiteral("Write the mailing labels of an assessment's members to a PDF file."),
+            QStringLiteral(
+                "One label to each member called (with --owing: to each member still owing) who "
+                "has an address on record, in name order. The labels print on the stock last "
+                "chosen in Kivaro (kivaro-30 when none was) unless --stock names another: ") +
+                labelStockNames().join(QStringLiteral(", ")) +
+                QStringLiteral(". Labels are counted down each column, then across; those "
+                               "before --first stay blank on the first sheet."),
+            {option(Owing, QStringLiteral("Only the members still owing.")),
+             option(Stock, QStringLiteral("The label sheet."), QStringLiteral("NAME")),
+             option(First,
+                    QStringLiteral("The first label to use on a partly used sheet, from 1 (the "
+                                   "default) to the sheet's count."),
+                    QStringLiteral("N"))},
+            runLabels};
+}
+
+AdminCommand emailsCommand()
+{
+    return {QStringLiteral("assessment emails"),
+            {QStringLiteral("ASSESSMENT_ID")},
+            QStringLiteral("Print the e-mail addresses of an assessment's members."),
+            QStringLiteral(
+                "The addresses of the members called (with --owing: of those still owing), in "
+                "name order, one a line, or with --comma on one line parted by commas, to paste "
+                "into a mail program's Bcc field; a member without an address of the form "
+                "name@domain.tld is named on the error output instead. With --csv, every member, "
+                "those without a usable address too: member, "
+                "last name, first name, company, email and usable (yes or no), the usable ones "
+                "first. ") +
+                Neutralised,
+            {option(Owing, QStringLiteral("Only the members still owing.")),
+             option(Comma, QStringLiteral("The addresses on one line, parted by commas.")),
+             option(CsvOption, QStringLiteral("Every member as CSV.")), rawOption()},
+            runEmails};
+}
 } // namespace
 
 CommandGroup assessmentCommands()
@@ -413,5 +583,6 @@ CommandGroup assessmentCommands()
             QStringLiteral("Assessments: the members' shares of a death benefit, called, "
                            "collected and followed up."),
             {callCommand(), listCommand(), owingCommand(), payCommand(), importCommand(),
-             remindCommand(), lapseCommand(), reinstateCommand(), closeCommand()}};
+             remindCommand(), lapseCommand(), reinstateCommand(), closeCommand(), noticesCommand(),
+             labelsCommand(), emailsCommand()}};
 }

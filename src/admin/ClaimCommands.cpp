@@ -104,7 +104,7 @@ Claims::Death deathOf(const CommandLine& line)
     return death;
 }
 
-int runOpen(const CommandLine& line, QTextStream& out, QTextStream&)
+int runOpen(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const int memberId = memberIdOf(line.argument(0));
     const Claims::Death death = deathOf(line);
@@ -117,7 +117,7 @@ int runOpen(const CommandLine& line, QTextStream& out, QTextStream&)
     return 0;
 }
 
-int runList(const CommandLine& line, QTextStream& out, QTextStream&)
+int runList(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const int year = line.isSet(Year) ? Dues::parseYear(line.value(Year)) : 0;
     std::optional<Claims::State> state;
@@ -287,7 +287,7 @@ void printOutcome(QTextStream& out, TDM& dm, const Claims::Claim& claim)
         << '\n';
 }
 
-int runShow(const CommandLine& line, QTextStream& out, QTextStream&)
+int runShow(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     Ledger ledger;
     const Claims::Claim claim = Claims::claimByNumber(ledger.dm(), line.argument(0));
@@ -302,7 +302,7 @@ int runShow(const CommandLine& line, QTextStream& out, QTextStream&)
     return 0;
 }
 
-int runDocument(const CommandLine& line, QTextStream& out, QTextStream&)
+int runDocument(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const Claims::DocumentKind kind = Claims::parseDocumentKind(line.argument(1));
     const QDate received = Dues::parseDate(
@@ -316,7 +316,7 @@ int runDocument(const CommandLine& line, QTextStream& out, QTextStream&)
     return 0;
 }
 
-int runReview(const CommandLine& line, QTextStream& out, QTextStream&)
+int runReview(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     Ledger ledger;
     const Claims::Claim claim = Claims::act(
@@ -352,7 +352,7 @@ Claims::Decision decisionDetailsOf(const CommandLine& line, Claims::Action actio
     return decision;
 }
 
-int runDecide(const CommandLine& line, QTextStream& out, QTextStream&)
+int runDecide(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const Claims::Action action = decisionOf(line.argument(1));
     const Claims::Decision decision = decisionDetailsOf(line, action);
@@ -402,7 +402,7 @@ QString addressOnFile(TDM& dm, qint64 claimId, const Claims::ClaimPayment& payme
     return {};
 }
 
-int runPay(const CommandLine& line, QTextStream& out, QTextStream&)
+int runPay(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     Claims::ClaimPayment payment = paymentOf(line);
     Ledger ledger;
@@ -428,24 +428,24 @@ int runMove(const CommandLine& line, QTextStream& out, Claims::Action action,
     return 0;
 }
 
-int runVoid(const CommandLine& line, QTextStream& out, QTextStream&)
+int runVoid(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     return runMove(line, out, Claims::Action::Void,
                    required(line, QStringLiteral("claim void"), Reason, QStringLiteral("TEXT")));
 }
 
-int runReopen(const CommandLine& line, QTextStream& out, QTextStream&)
+int runReopen(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     return runMove(line, out, Claims::Action::Reopen,
                    required(line, QStringLiteral("claim reopen"), Reason, QStringLiteral("TEXT")));
 }
 
-int runClose(const CommandLine& line, QTextStream& out, QTextStream&)
+int runClose(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     return runMove(line, out, Claims::Action::Close);
 }
 
-int runLetter(const CommandLine& line, QTextStream& out, QTextStream&)
+int runLetter(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const Letters::Kind kind = Letters::parseKind(line.argument(1));
     const QString path = line.argument(2);
@@ -483,7 +483,7 @@ std::vector<std::pair<QString, QString>> settingsToSet(const CommandLine& line)
     return settings;
 }
 
-int runRules(const CommandLine& line, QTextStream& out, QTextStream&)
+int runRules(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const std::vector<std::pair<QString, QString>> settings = settingsToSet(line);
     Ledger ledger;

@@ -30,7 +30,7 @@ struct AdminCommand
     QString summary;       // one line for the overview
     QString description;   // the rest of its --help
     QList<QCommandLineOption> options;
-    int (*run)(const CommandLine& line, QTextStream& out, QTextStream& in);
+    int (*run)(const CommandLine& line, QTextStream& out, QTextStream& in, QTextStream& err);
 };
 
 // The commands one file declares, in the order the overview lists them. Commands of two words

@@ -22,7 +22,7 @@ QString money(Dues::Total amount)
     return QLatin1Char('$') + Dues::formatAmount(amount);
 }
 
-int runRate(const CommandLine& line, QTextStream& out, QTextStream&)
+int runRate(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const int year = Dues::parseYear(line.argument(0));
     const Dues::Cents amount = Dues::parseAmount(line.argument(1));
@@ -56,7 +56,7 @@ void printRecorded(QTextStream& out, const Dues::NewPayment& payment,
         out << recorded.notice << ".\n";
 }
 
-int runPay(const CommandLine& line, QTextStream& out, QTextStream&)
+int runPay(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const Dues::NewPayment payment = paymentOf(line);
     Ledger ledger;
@@ -125,7 +125,7 @@ DuesImport importShowingProgress(const QString& path, QTextStream& err)
     return importDuesPayments(path, [&progress](qint64 lines) { progress.show(lines); });
 }
 
-int runImport(const CommandLine& line, QTextStream& out, QTextStream& err)
+int runImport(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream& err)
 {
     const QString path = line.argument(0);
     const DuesImport done = importShowingProgress(path, err);
@@ -136,7 +136,7 @@ int runImport(const CommandLine& line, QTextStream& out, QTextStream& err)
     return 0;
 }
 
-int runList(const CommandLine& line, QTextStream& out, QTextStream&)
+int runList(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const bool oneYear = line.isSet(QStringLiteral("year"));
     const int year = oneYear ? Dues::parseYear(line.value(QStringLiteral("year"))) : 0;
@@ -173,7 +173,7 @@ int runList(const CommandLine& line, QTextStream& out, QTextStream&)
     return 0;
 }
 
-int runStatuses(const CommandLine& line, QTextStream& out, QTextStream&)
+int runStatuses(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     Ledger ledger;
     if (line.isSet(QStringLiteral("add")))

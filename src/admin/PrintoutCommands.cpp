@@ -22,7 +22,7 @@ QDate sinceOf(const CommandLine& line)
     return day;
 }
 
-int runHistory(const CommandLine& line, QTextStream& out, QTextStream&)
+int runHistory(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     HistoryFilter filter;
     if (line.isSet(QStringLiteral("member")))
@@ -34,7 +34,7 @@ int runHistory(const CommandLine& line, QTextStream& out, QTextStream&)
     return 0;
 }
 
-int runReport(const CommandLine& line, QTextStream& out, QTextStream&)
+int runReport(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     ReportRequest request;
     request.name = line.argument(0);
@@ -51,6 +51,7 @@ int runReport(const CommandLine& line, QTextStream& out, QTextStream&)
     request.year = optional("year");
     request.from = optional("from");
     request.to = optional("to");
+    request.assessment = optional("assessment");
     if (const QString problem = usageProblemOf(request); !problem.isEmpty())
         throw UsageError(problem);
     try {
@@ -97,7 +98,9 @@ CommandGroup printoutCommands()
                  "frxRPT20262032, frxDuplicates, frxNonMembers, frxDeleted, DuesArrears "
                  "(with --year), DuesReceived (with --from and --to), DuesSheetFilled "
                  "(with --year 2019 or 2026), ClaimsRegister and AnnualStatement (with "
-                 "--year) or MemorialRoll (with --from and --to).\n"
+                 "--year), MemorialRoll (with --from and --to), AssessmentRegister (every "
+                 "assessment, or with --year those called in the year), CollectionByCompany "
+                 "(with --assessment) or MembersOwing.\n"
                  "The labels print on the stock last chosen in Kivaro (kivaro-30 when none "
                  "was) unless --stock names another: kivaro-30 (Kivaro sheet, 30 labels), "
                  "letter-30 (US Letter, 30 labels 2 5/8 x 1 in), a4-21 (A4, 21 labels "
@@ -129,7 +132,8 @@ CommandGroup printoutCommands()
                   QStringLiteral("DuesArrears: who owes for any year up to and "
                                  "including YEAR. DuesSheetFilled: the sheet's first "
                                  "year, 2019 or 2026. ClaimsRegister: the claims reported "
-                                 "in YEAR. AnnualStatement: the year's figures."),
+                                 "in YEAR. AnnualStatement: the year's figures. "
+                                 "AssessmentRegister: the assessments called in YEAR."),
                   QStringLiteral("YEAR")),
               QCommandLineOption(QStringLiteral("from"),
                                  QStringLiteral("DuesReceived: the first day of the payments; "
@@ -138,7 +142,11 @@ CommandGroup printoutCommands()
               QCommandLineOption(QStringLiteral("to"),
                                  QStringLiteral("DuesReceived: the last day of the payments; "
                                                 "MemorialRoll: of the deaths (YYYY-MM-DD)."),
-                                 QStringLiteral("DATE"))},
+                                 QStringLiteral("DATE")),
+              QCommandLineOption(QStringLiteral("assessment"),
+                                 QStringLiteral("CollectionByCompany: the assessment's number "
+                                                "(as assessment list shows it)."),
+                                 QStringLiteral("ID"))},
              runReport},
         }};
 }

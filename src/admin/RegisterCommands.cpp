@@ -43,13 +43,13 @@ void createRegisterOf(const CommandLine& line, QTextStream& out, const RegisterF
     printCreated(out, createRegister(dir, force, fill).settings());
 }
 
-int runInit(const CommandLine& line, QTextStream& out, QTextStream&)
+int runInit(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     createRegisterOf(line, out, [](QSqlDatabase&, const RegisterLayout&, NewPaths&) {});
     return 0;
 }
 
-int runDemo(const CommandLine& line, QTextStream& out, QTextStream&)
+int runDemo(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     createRegisterOf(line, out, fillDemoRegister);
     out << "It holds a fictional demo register.\n";
@@ -63,7 +63,7 @@ QString shownPlace(const QString& place)
                : QDir::toNativeSeparators(QFileInfo(place).absoluteFilePath());
 }
 
-int runCopy(const CommandLine& line, QTextStream& out, QTextStream&)
+int runCopy(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const QString source = line.argument(0);
     const QString target = line.argument(1);
@@ -84,7 +84,7 @@ DocumentsMove documentsMoveOf(const CommandLine& line)
     return {from, to.isEmpty() ? QString() : QFileInfo(to).absoluteFilePath()};
 }
 
-int runImportAccess(const CommandLine& line, QTextStream& out, QTextStream&)
+int runImportAccess(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const QString file = existingPath(line, 0, QStringLiteral("The Access file"));
     const DocumentsMove move = documentsMoveOf(line);

@@ -25,14 +25,14 @@ void printBackup(QTextStream& out, const BackupReport& report)
         out << "Removed the old backup " << removed << '\n';
 }
 
-int runBackup(const CommandLine& line, QTextStream& out, QTextStream&)
+int runBackup(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const int keep = line.positiveNumber(QStringLiteral("keep"), defaultBackupsKept);
     printBackup(out, backupRegister(RegisterSettings::read(), keep));
     return 0;
 }
 
-int runUpgrade(const CommandLine&, QTextStream& out, QTextStream&)
+int runUpgrade(const CommandLine&, QTextStream& out, QTextStream&, QTextStream&)
 {
     const TPermissions settings = RegisterSettings::read();
     const UpgradeReport report = upgradeRegister(settings);
@@ -50,7 +50,7 @@ int runUpgrade(const CommandLine&, QTextStream& out, QTextStream&)
     return 0;
 }
 
-int runRestore(const CommandLine& line, QTextStream& out, QTextStream&)
+int runRestore(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const QString backup = existingPath(line, 0, QStringLiteral("The backup"));
     const TPermissions settings = RegisterSettings::read();
@@ -68,7 +68,7 @@ int runRestore(const CommandLine& line, QTextStream& out, QTextStream&)
     return 0;
 }
 
-int runExportCsv(const CommandLine& line, QTextStream& out, QTextStream&)
+int runExportCsv(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const QString folder = line.argument(0);
     const auto rows =
@@ -118,7 +118,7 @@ void repairDocumentsFolder(const CheckReport& report, bool askFirst, QTextStream
                 [&out](const QString& file) { out << "Removed " << file << '\n'; });
 }
 
-int runCheck(const CommandLine& line, QTextStream& out, QTextStream& in)
+int runCheck(const CommandLine& line, QTextStream& out, QTextStream& in, QTextStream&)
 {
     const TPermissions settings = RegisterSettings::read();
     const CheckReport report = checkRegister(settings);

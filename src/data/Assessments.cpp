@@ -1,12 +1,14 @@
 #include "Assessments.h"
 
 #include "ClaimInternal.h"
-#include "DuesReaders.h"
+#include "DuesTerms.h"
 #include "History.h"
 #include "RecordState.h"
+#include "RowReader.h"
 #include "Statement.h"
 #include "uDataModule.h"
 
+#include <algorithm>
 #include <map>
 #include <set>
 
@@ -99,33 +101,109 @@ bool isLostStanding(const QString& status)
     return status.trimmed().compare(lostStandingStatus(), Qt::CaseInsensitive) == 0;
 }
 
-// The members called on the day: in the register, joined by then (by the date the rules count
-// from), regular members in good standing as the claim rules test them (the dues years owing
-// before the year of the call), and not lapsed. The ledger works the years out, so this is no
-// SQL condition: the rows are inserted one by one in the call's transaction.
+// Whether the status is one of those that owe no dues (compared as the ledger compares them,
+// without regard to case).
+bool isDuesFree(const QStringList& freeStatuses, const QString& status)
+{
+    return std::any_of(freeStatuses.begin(), freeStatuses.end(), [&](const QString& free) {
+        return free.trimmed().compare(status.trimmed(), Qt::CaseInsensitive) == 0;
+    });
+}
+
+// Every member with what the call tests her by: her status and relation, the date her years
+// count from (the column the rules name), and the sum paid for each dues year from firstYear to
+// lastYear. One statement in the order of the members' keys, which needs no sorting: each
+// member's payments are found by the index on member and year, and summed here (a join on a
+// subquery summing them would be scanned whole for every member).
+const QString MembersWithPayments = QStringLiteral(
+    "Select m.ID, m.Status, m.Relation, m.%1, p.DuesYear, p.AmountCents from KivMaster m left "
+    "join DuesPayments p on p.MemberID = m.ID and p.DuesYear between :Param1 and :Param2 order "
+    "by m.ID");
+
+struct MemberToTest
+{
+    qint64 id = 0;
+    QString status, relation;
+    QDate countedFrom;
+    std::map<int, Dues::Total> paid;
+};
+
+// Called on the day: joined by then (by the date the rules count from), not lapsed, a regular
+// member in good standing as the claim rules test it: the dues years the ledger finds owing
+// before the year of the call (its own yearStates, paid ahead carried on) within those allowed.
+bool isCalled(const Claims::Rules& rules, const Dues::Rates& rates, const QStringList& free,
+              const MemberToTest& member, const QDate& calledOn)
+{
+    if (member.countedFrom.isValid() && member.countedFrom > calledOn)
+        return false;
+    if (isLostStanding(member.status) || !Claims::isRegularMember(rules, member.relation))
+        return false;
+    const int countedYear = member.countedFrom.isValid() ? member.countedFrom.year() : 0;
+    const std::vector<Dues::YearState> years = Dues::yearStates(
+        rates, countedYear, isDuesFree(free, member.status), member.paid, calledOn.year() - 1);
+    const auto owing = std::count_if(years.begin(), years.end(),
+                                     [](const Dues::YearState& y) { return y.owes(); });
+    return Claims::inGoodStanding(rules, int(owing));
+}
+
+// The members called on the day, by key. The ledger's years are worked out in C++, so this is
+// no SQL condition; the rows are read in one pass.
 std::vector<qint64> membersToCall(TDM& dm, const Claims::Rules& rules, const QDate& calledOn)
 {
-    std::map<qint64, QString> relations;
-    Statement query(dm.FDConnection, QStringLiteral("Select ID, Relation from KivMaster"));
-    query.open();
-    for (; !query.eof(); query.next())
-        relations[query.field(MemberKey).asInteger()] =
-            query.field(QStringLiteral("Relation")).asString();
+    const Dues::Rates rates = Dues::rates(dm);
+    const QStringList free = Dues::duesFreeStatuses(dm);
+    const int lastYear = calledOn.year() - 1;
+    Statement query(dm.FDConnection,
+                    MembersWithPayments.arg(Claims::membershipDateColumn(rules.countsFrom)));
+    query.bindInteger(QStringLiteral("Param1"), rates.empty() ? lastYear : rates.begin()->first);
+    query.bindInteger(QStringLiteral("Param2"), lastYear);
+    RowReader rows = query.read();
     std::vector<qint64> called;
-    Dues::forEachMemberYears(dm, calledOn.year() - 1, [&](const Dues::MemberYears& member) {
-        if (member.countedFrom.isValid() && member.countedFrom > calledOn)
-            return;
-        if (isLostStanding(member.status) ||
-            !Claims::isRegularMember(rules, relations[member.memberId]))
-            return;
-        int owing = 0;
-        for (const Dues::YearState& year : member.years)
-            if (year.owes())
-                ++owing;
-        if (Claims::inGoodStanding(rules, owing))
-            called.push_back(member.memberId);
-    });
+    std::optional<MemberToTest> member;
+    const auto test = [&] {
+        if (member && isCalled(rules, rates, free, *member, calledOn))
+            called.push_back(member->id);
+    };
+    while (rows.next()) {
+        const qint64 id = rows.field(0).asInteger();
+        if (!member || member->id != id) {
+            test();
+            member = MemberToTest{id, rows.text(1), rows.text(2), rows.field(3).asDate(), {}};
+        }
+        if (!rows.field(4).isNull())
+            member->paid[int(rows.field(4).asInteger())] += rows.field(5).asInteger();
+    }
+    test();
     return called;
+}
+
+// Shares are written a few to a statement: one statement a row costs a round of the statement's
+// machinery each, and binding grows dearer per value as the values grow many, so a couple of
+// dozen rows does best.
+constexpr size_t SharesPerStatement = 25;
+
+// The shares inserted a few rows to a statement; each size is prepared once.
+void insertShares(TDM& dm, qint64 assessmentId, Cents share, const std::vector<qint64>& members)
+{
+    for (size_t first = 0; first < members.size(); first += SharesPerStatement) {
+        const size_t count = std::min(SharesPerStatement, members.size() - first);
+        QStringList rows;
+        for (size_t i = 0; i < count; ++i)
+            rows << QStringLiteral("(:Param%1, :Param%2, :Param%3)")
+                        .arg(3 * i + 1)
+                        .arg(3 * i + 2)
+                        .arg(3 * i + 3);
+        Statement insert(dm.FDConnection,
+                         QStringLiteral("Insert into AssessmentShares (AssessmentID, MemberID, "
+                                        "ShareCents) values ") +
+                             rows.join(QStringLiteral(", ")));
+        for (size_t i = 0; i < count; ++i) {
+            insert.bindInteger(QStringLiteral("Param%1").arg(3 * i + 1), assessmentId);
+            insert.bindInteger(QStringLiteral("Param%1").arg(3 * i + 2), members[first + i]);
+            insert.bindInteger(QStringLiteral("Param%1").arg(3 * i + 3), share);
+        }
+        insert.execute();
+    }
 }
 
 void refuseIfOpenCallElsewhere(TDM& dm, qint64 claimId)
@@ -144,32 +222,38 @@ QString memberText(qint64 memberId)
     return QStringLiteral("member %1").arg(memberId);
 }
 
-// Inside the write's transaction: the member's share marked paid, refused as pay says.
-void payShare(TDM& dm, const Assessment& assessment, qint64 memberId, Method method,
-              const QDate& paidOn, const QString& checkNumber, std::optional<Cents> amount)
+// A member's share as the register holds it, every column kept as it stood for the history.
+struct ShareRow
+{
+    qint64 id = 0;
+    Cents cents = 0;
+    QDate paidOn; // null: owing
+    QVariantMap before;
+};
+
+ShareRow shareRowOf(const QVariantMap& row, const Field& id, const Field& cents,
+                    const Field& paidOn)
+{
+    return {id.asInteger(), cents.asInteger(), paidOn.asDate(), row};
+}
+
+// Refused as pay says; share: the member's (none: she was not called).
+void refuseUnpayable(const Assessment& assessment, qint64 memberId, const ShareRow* share,
+                     const QDate& paidOn, const QString& checkNumber, std::optional<Cents> amount)
 {
     if (assessment.closed())
         throw AssessmentError(QStringLiteral("The assessment for claim %1 was closed on %2")
                                   .arg(assessment.claimNumber, dayText(assessment.closedOn)));
-    Statement query(dm.FDConnection,
-                    QStringLiteral("Select ShareID, ShareCents, PaidOn from AssessmentShares where "
-                                   "AssessmentID = :Param1 and MemberID = :Param2"));
-    query.bindInteger(QStringLiteral("Param1"), assessment.id);
-    query.bindInteger(QStringLiteral("Param2"), memberId);
-    query.open();
-    if (query.eof())
+    if (!share)
         throw AssessmentError(QStringLiteral("%1 was not called for the assessment for claim %2")
                                   .arg(memberText(memberId), assessment.claimNumber));
-    const qint64 shareId = query.field(ShareKey).asInteger();
-    const Cents share = query.field(QStringLiteral("ShareCents")).asInteger();
-    if (!query.field(QStringLiteral("PaidOn")).isNull())
+    if (share->paidOn.isValid())
         throw AssessmentError(QStringLiteral("%1 paid the share on %2 already")
-                                  .arg(memberText(memberId),
-                                       dayText(query.field(QStringLiteral("PaidOn")).asDate())));
-    if (amount && *amount != share)
-        throw AssessmentError(
-            QStringLiteral("%1 paid %2, but a share is paid whole: %3")
-                .arg(memberText(memberId), Dues::formatAmount(*amount), Dues::formatAmount(share)));
+                                  .arg(memberText(memberId), dayText(share->paidOn)));
+    if (amount && *amount != share->cents)
+        throw AssessmentError(QStringLiteral("%1 paid %2, but a share is paid whole: %3")
+                                  .arg(memberText(memberId), Dues::formatAmount(*amount),
+                                       Dues::formatAmount(share->cents)));
     if (!paidOn.isValid() || paidOn > today() || paidOn < assessment.calledOn)
         throw AssessmentError(
             QStringLiteral("%1: the day paid %2 is not from the call (%3) to "
@@ -179,11 +263,122 @@ void payShare(TDM& dm, const Assessment& assessment, qint64 memberId, Method met
         throw AssessmentError(QStringLiteral("%1: the check number %2 is longer than %3 characters")
                                   .arg(memberText(memberId), Dues::quoted(checkNumber))
                                   .arg(CheckNumberWidth));
-    Claims::updateRow(dm, SharesTable, ShareKey, shareId,
-                      {{QStringLiteral("PaidOn"), storedDay(paidOn)},
-                       {QStringLiteral("Method"), Dues::methodName(method)},
-                       {QStringLiteral("CheckNumber"), storedText(checkNumber.trimmed())}},
-                      RecordState::read(dm, SharesTable, ShareKey, shareId));
+}
+
+// What a share paid holds.
+Claims::Values paidValues(Method method, const QDate& paidOn, const QString& checkNumber)
+{
+    return {{QStringLiteral("PaidOn"), storedDay(paidOn)},
+            {QStringLiteral("Method"), Dues::methodName(method)},
+            {QStringLiteral("CheckNumber"), storedText(checkNumber.trimmed())}};
+}
+
+// Inside the write's transaction: the member's share marked paid, refused as pay says.
+void payShare(TDM& dm, const Assessment& assessment, qint64 memberId, Method method,
+              const QDate& paidOn, const QString& checkNumber, std::optional<Cents> amount)
+{
+    Statement query(dm.FDConnection,
+                    QStringLiteral("Select * from AssessmentShares where AssessmentID = :Param1 "
+                                   "and MemberID = :Param2"));
+    query.bindInteger(QStringLiteral("Param1"), assessment.id);
+    query.bindInteger(QStringLiteral("Param2"), memberId);
+    query.open();
+    std::optional<ShareRow> share;
+    if (!query.eof())
+        share = shareRowOf(RecordState::ofCurrentRow(query), query.field(ShareKey),
+                           query.field(QStringLiteral("ShareCents")),
+                           query.field(QStringLiteral("PaidOn")));
+    refuseUnpayable(assessment, memberId, share ? &*share : nullptr, paidOn, checkNumber, amount);
+    Claims::updateRow(dm, SharesTable, ShareKey, share->id, paidValues(method, paidOn, checkNumber),
+                      share->before);
+}
+
+// The assessment's shares of these members as they stand (every column), by member: one pass
+// over the assessment's shares, keeping only theirs.
+std::map<qint64, ShareRow> sharesOfMembers(TDM& dm, qint64 assessmentId,
+                                           const std::set<qint64>& memberIds)
+{
+    Statement query(dm.FDConnection,
+                    QStringLiteral("Select * from AssessmentShares where AssessmentID = :Param1"));
+    query.bindInteger(QStringLiteral("Param1"), assessmentId);
+    RowReader rows = query.read();
+    const QStringList columns = rows.columnNames();
+    const int id = rows.column(ShareKey);
+    const int member = rows.column(u"MemberID");
+    const int cents = rows.column(u"ShareCents");
+    const int paidOn = rows.column(u"PaidOn");
+    std::map<qint64, ShareRow> shares;
+    while (rows.next()) {
+        const qint64 memberId = rows.field(member).asInteger();
+        if (!memberIds.count(memberId))
+            continue;
+        QVariantMap row;
+        for (int i = 0; i < columns.size(); ++i)
+            row.insert(columns.at(i), rows.value(i));
+        shares.emplace(memberId,
+                       shareRowOf(row, rows.field(id), rows.field(cents), rows.field(paidOn)));
+    }
+    return shares;
+}
+
+// The shares given the values of a payment, a few to a statement (as the call inserts them);
+// each size is prepared once.
+void markPaid(TDM& dm, const Claims::Values& values, const std::vector<qint64>& shareIds)
+{
+    for (size_t first = 0; first < shareIds.size(); first += SharesPerStatement) {
+        const size_t count = std::min(SharesPerStatement, shareIds.size() - first);
+        QStringList keys;
+        for (size_t i = 0; i < count; ++i)
+            keys << QStringLiteral(":Param%1").arg(values.size() + i + 1);
+        QStringList settings;
+        for (size_t i = 0; i < values.size(); ++i)
+            settings << QStringLiteral("%1 = :Param%2").arg(values[i].first).arg(i + 1);
+        Statement update(dm.FDConnection, QStringLiteral("Update AssessmentShares set %1 where "
+                                                         "ShareID in (%2)")
+                                              .arg(settings.join(QStringLiteral(", ")),
+                                                   keys.join(QStringLiteral(", "))));
+        for (size_t i = 0; i < values.size(); ++i)
+            update.bindValue(QStringLiteral("Param%1").arg(i + 1), values[i].second);
+        for (size_t i = 0; i < count; ++i)
+            update.bindInteger(QStringLiteral("Param%1").arg(values.size() + i + 1),
+                               shareIds[first + i]);
+        update.execute();
+    }
+}
+
+// Inside the write's transaction: the members' shares marked paid, every one checked first as
+// pay checks it (a member named twice is refused the second time), then written a few to a
+// statement by check number, and their history appended together, each share's row against
+// how it stood.
+void payShares(TDM& dm, const Assessment& assessment, Method method, const QDate& paidOn,
+               const std::vector<Collected>& members)
+{
+    std::set<qint64> memberIds;
+    for (const Collected& member : members)
+        memberIds.insert(member.memberId);
+    std::map<qint64, ShareRow> shares = sharesOfMembers(dm, assessment.id, memberIds);
+    for (const Collected& member : members) {
+        const auto share = shares.find(member.memberId);
+        refuseUnpayable(assessment, member.memberId,
+                        share == shares.end() ? nullptr : &share->second, paidOn,
+                        member.checkNumber, {});
+        share->second.paidOn = paidOn;
+    }
+    std::map<QString, std::vector<qint64>> byCheckNumber;
+    for (const Collected& member : members)
+        byCheckNumber[member.checkNumber.trimmed()].push_back(shares.at(member.memberId).id);
+    for (const auto& [checkNumber, shareIds] : byCheckNumber)
+        markPaid(dm, paidValues(method, paidOn, checkNumber), shareIds);
+    std::vector<History::Entry> entries;
+    const std::map<qint64, ShareRow> written = sharesOfMembers(dm, assessment.id, memberIds);
+    for (const Collected& member : members) {
+        const ShareRow& share = shares.at(member.memberId);
+        for (History::Entry& entry :
+             History::differences(SharesTable, share.id, History::Action::Change, share.before,
+                                  written.at(member.memberId).before))
+            entries.push_back(std::move(entry));
+    }
+    History::append(dm, std::move(entries));
 }
 
 QVariantMap memberRow(TDM& dm, qint64 memberId)
@@ -265,15 +460,7 @@ Assessment call(TDM& dm, qint64 claimId, const QDate& dueOn, const QDate& called
                                           {QStringLiteral("ShareCents"), rules.assessmentShare},
                                           {QStringLiteral("CalledCount"), qint64(members.size())},
                                           {QStringLiteral("Note"), storedText({})}});
-        Statement insert(dm.FDConnection,
-                         QStringLiteral("Insert into AssessmentShares (AssessmentID, MemberID, "
-                                        "ShareCents) values (:Param1, :Param2, :Param3)"));
-        for (const qint64 memberId : members) {
-            insert.bindInteger(QStringLiteral("Param1"), assessmentId);
-            insert.bindInteger(QStringLiteral("Param2"), memberId);
-            insert.bindInteger(QStringLiteral("Param3"), rules.assessmentShare);
-            insert.execute();
-        }
+        insertShares(dm, assessmentId, rules.assessmentShare, members);
     });
     return assessmentById(dm, assessmentId);
 }
@@ -323,11 +510,8 @@ void pay(TDM& dm, qint64 assessmentId, qint64 memberId, Method method, const QDa
 void collect(TDM& dm, qint64 assessmentId, Method method, const QDate& paidOn,
              const std::vector<Collected>& members)
 {
-    dm.inTransaction([&] {
-        const Assessment assessment = assessmentById(dm, assessmentId);
-        for (const Collected& member : members)
-            payShare(dm, assessment, member.memberId, method, paidOn, member.checkNumber, {});
-    });
+    dm.inTransaction(
+        [&] { payShares(dm, assessmentById(dm, assessmentId), method, paidOn, members); });
 }
 
 void importPayments(TDM& dm, qint64 assessmentId, const NextImported& next,

@@ -36,6 +36,7 @@ struct Letter
     const char* text;
     QStringList own; // the placeholders it knows besides the common ones
     const char* body;
+    bool fromClaim = true; // knows the claim letters' common placeholders, else the assessments'
 };
 
 const QStringList Common{QStringLiteral("ClaimNumber"),
@@ -50,6 +51,21 @@ const QStringList Common{QStringLiteral("ClaimNumber"),
                          QStringLiteral("AssociationName"),
                          QStringLiteral("AssociationAddress"),
                          QStringLiteral("Today")};
+
+const QStringList AssessmentCommon{QStringLiteral("MemberName"),
+                                   QStringLiteral("MemberFirst"),
+                                   QStringLiteral("MemberLast"),
+                                   QStringLiteral("MemberAddress"),
+                                   QStringLiteral("DeceasedName"),
+                                   QStringLiteral("Company"),
+                                   QStringLiteral("DateOfDeath"),
+                                   QStringLiteral("ClaimNumber"),
+                                   QStringLiteral("Share"),
+                                   QStringLiteral("DueDate"),
+                                   QStringLiteral("CalledCount"),
+                                   QStringLiteral("AssociationName"),
+                                   QStringLiteral("AssociationAddress"),
+                                   QStringLiteral("Today")};
 
 const std::vector<Letter>& letters()
 {
@@ -133,6 +149,40 @@ const std::vector<Letter>& letters()
          "Years of membership: {YearsOfMembership}.\n"
          "\n"
          "We extend our sympathy to the family."},
+        {Kind::AssessmentCall,
+         "assessment-call",
+         "Assessment call",
+         {},
+         "Dear {MemberFirst},\n"
+         "\n"
+         "We regret to tell you of the death of {DeceasedName}, of {Company}, on {DateOfDeath}.\n"
+         "\n"
+         "The death benefit of claim {ClaimNumber} is raised from the members, each of whom "
+         "owes a share of ${Share}. Please pay your share by {DueDate}.\n"
+         "\n"
+         "Members called for this benefit: {CalledCount}.\n"
+         "\n"
+         "Yours sincerely,\n"
+         "\n"
+         "{AssociationName}",
+         false},
+        {Kind::AssessmentReminder,
+         "assessment-reminder",
+         "Assessment reminder",
+         {QStringLiteral("ReminderDate"), QStringLiteral("StandingDays")},
+         "Dear {MemberFirst},\n"
+         "\n"
+         "Our records show that your share of ${Share} for the death benefit of {DeceasedName} "
+         "(claim {ClaimNumber}), due by {DueDate}, is still unpaid.\n"
+         "\n"
+         "Please pay it now. A member whose share is still unpaid {StandingDays} days after "
+         "{ReminderDate} may lose good standing. If you have paid it in the meantime, please "
+         "disregard this reminder.\n"
+         "\n"
+         "Yours sincerely,\n"
+         "\n"
+         "{AssociationName}",
+         false},
     };
     return all;
 }
@@ -194,9 +244,14 @@ Kind parseKind(const QString& text)
                                  .arg(Dues::quoted(text), names.join(QStringLiteral(", "))));
 }
 
+bool isClaimLetter(Kind kind)
+{
+    return letterOf(kind).fromClaim;
+}
+
 QStringList placeholdersOf(Kind kind)
 {
-    return Common + letterOf(kind).own;
+    return (isClaimLetter(kind) ? Common : AssessmentCommon) + letterOf(kind).own;
 }
 
 QStringList unknownPlaceholders(Kind kind, const QString& body)

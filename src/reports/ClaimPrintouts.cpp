@@ -3,13 +3,9 @@
 #include "ClaimLayouts.h"
 #include "ClaimReaders.h"
 #include "Clock.h"
-#include "DatabaseError.h"
 #include "DateValue.h"
-#include "Paint.h"
-#include "Prepare.h"
-#include "PrintoutPreview.h"
+#include "PrintoutRun.h"
 #include "ReportError.h"
-#include "ShowReport.h"
 #include "TextMeasure.h"
 #include "TextRowsCursor.h"
 #include "ValueText.h"
@@ -28,33 +24,18 @@ const QString annualStatementName = QStringLiteral("AnnualStatement");
 const QString memorialRollName = QStringLiteral("MemorialRoll");
 const QString letterName = QStringLiteral("ClaimLetter");
 
-using Use = std::function<void(const report::Layout&, report::DataCursor*)>;
+using printoutrun::countOf;
+using printoutrun::guarded;
+using printoutrun::nameOf;
+using printoutrun::prepared;
+using printoutrun::show;
+using printoutrun::Use;
+using printoutrun::written;
 
 // "March 3, 2026": a day as a letter writes it; nothing for no day.
 QString longDate(const QDate& day)
 {
     return day.isValid() ? QLocale::c().toString(day, QStringLiteral("MMMM d, yyyy")) : QString();
-}
-
-QString nameOf(const QString& last, const QString& first)
-{
-    return first.trimmed().isEmpty() ? last.trimmed()
-                                     : last.trimmed() + QStringLiteral(", ") + first.trimmed();
-}
-
-QString countOf(qsizetype count, const char* one, const char* many)
-{
-    return QStringLiteral("%1 %2").arg(count).arg(QLatin1String(count == 1 ? one : many));
-}
-
-// The ledger's problems as the engine reports a row it cannot read.
-void guarded(const std::function<void()>& read)
-{
-    try {
-        read();
-    } catch (const DatabaseError& error) {
-        throw report::ReportError(error.message());
-    }
 }
 
 // ---- Letters -------------------------------------------------------------------------------
@@ -120,6 +101,8 @@ std::vector<State> statesFor(Kind kind)
         return {State::Denied};
     case Kind::Condolence:
     case Kind::Notice:
+    case Kind::AssessmentCall:
+    case Kind::AssessmentReminder:
         break;
     }
     std::vector<State> states = allStates();
@@ -333,6 +316,8 @@ QString subjectOf(const LetterFacts& facts, const QHash<QString, QString>& value
         return QStringLiteral("Death benefit claim %1: the board's decision").arg(number);
     case Kind::Voucher:
     case Kind::Notice:
+    case Kind::AssessmentCall:
+    case Kind::AssessmentReminder:
         break;
     }
     return {};
@@ -406,6 +391,8 @@ LetterEnd letterEndOf(Kind kind)
     case Kind::Condolence:
     case Kind::Denial:
     case Kind::Notice:
+    case Kind::AssessmentCall:
+    case Kind::AssessmentReminder:
         break;
     }
     return LetterEnd::None;
@@ -414,6 +401,11 @@ LetterEnd letterEndOf(Kind kind)
 void withLetter(TDM& dm, const Claim& claim, Kind kind, Paper paper,
                 std::optional<qint64> paymentId, const Use& use)
 {
+    if (!Letters::isClaimLetter(kind))
+        throw report::ReportError(
+            QStringLiteral("The %1 is written to the members an assessment calls, not from "
+                           "claim %2; print it from the claim's assessment")
+                .arg(Letters::kindText(kind).toLower(), claim.number));
     requireSuitableState(claim, kind);
     const LetterFacts facts = factsOf(dm, claim, kind, paper, paymentId);
     const QHash<QString, QString> values = valuesOf(dm, facts);
@@ -686,37 +678,6 @@ void withRegister(TDM& dm, const ClaimRegisterPrintout& printout, const Use& use
             QStringLiteral("There is no printout named %1").arg(printout.name));
 }
 
-// Shows what with() makes in the preview; a problem is shown instead.
-void show(const QString& name, const std::function<void(const Use&)>& with)
-{
-    try {
-        with([](const report::Layout& layout, report::DataCursor* data) {
-            previewPrintout(layout, data);
-        });
-    } catch (const DatabaseError& error) {
-        report::presenter().showProblems(name, {error.message()});
-    } catch (const report::ReportError& error) {
-        report::presenter().showProblems(name, error.problems());
-    }
-}
-
-report::PreparedReport prepared(const std::function<void(const Use&)>& with)
-{
-    report::PreparedReport result;
-    with([&result](const report::Layout& layout, report::DataCursor* data) {
-        result = report::prepare(layout, data, Clock::now());
-    });
-    return result;
-}
-
-int written(const QString& path, const std::function<void(const Use&)>& with)
-{
-    int pages = 0;
-    with([&](const report::Layout& layout, report::DataCursor* data) {
-        pages = report::writePdf(layout, data, Clock::now(), path);
-    });
-    return pages;
-}
 } // namespace
 
 QString paperName(Paper paper)
@@ -731,6 +692,16 @@ Paper parsePaper(const QString& text)
             return paper;
     throw report::ReportError(
         QStringLiteral("The paper \"%1\" is not known; the papers are letter and a4").arg(text));
+}
+
+QString letterDate(const QDate& day)
+{
+    return longDate(day);
+}
+
+QString addressTownLine(const QString& town, const QString& state, const QString& zip)
+{
+    return townLine(town, state, zip);
 }
 
 Paper defaultPaper()

@@ -25,6 +25,11 @@ Paper parsePaper(const QString& text);
 // The paper of the user's locale: Letter in the United States and Canada, A4 elsewhere.
 Paper defaultPaper();
 
+// "March 3, 2026": a day as the letters write it; nothing for no day.
+QString letterDate(const QDate& day);
+// "Town, ST 12345" as an address's last line, leaving out what is not on record.
+QString addressTownLine(const QString& town, const QString& state, const QString& zip);
+
 // One letter of the claim: the condolence letter to the first payee (the beneficiary) with the
 // documents still outstanding, the award letter with a receipt to sign and return, the denial
 // letter with the reason, the payment voucher (of the payment named, or of the last one; without

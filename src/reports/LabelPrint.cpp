@@ -14,10 +14,9 @@
 namespace {
 const QString stockChoice = QStringLiteral("LabelStock");
 
-StatementCursor labelCursor(TDM& dm)
+StatementCursor labelCursor(Statement& members)
 {
-    return StatementCursor(dm.FDBuildLabels, QStringLiteral("KivMaster"),
-                           StatementCursor::Run::IfClosed);
+    return StatementCursor(members, QStringLiteral("KivMaster"), StatementCursor::Run::IfClosed);
 }
 
 report::Layout labelLayout(const LabelOptions& options)
@@ -62,18 +61,33 @@ QString selectLabelMembers(Statement& labels, const LabelOptions& options)
 
 void showLabels(TDM& dm, const LabelOptions& options)
 {
-    StatementCursor members = labelCursor(dm);
-    previewPrintout(labelLayout(options), &members);
+    showLabels(dm.FDBuildLabels, options);
 }
 
 report::PreparedReport prepareLabels(TDM& dm, const LabelOptions& options)
 {
-    StatementCursor members = labelCursor(dm);
-    return report::prepare(labelLayout(options), &members, Clock::now());
+    return prepareLabels(dm.FDBuildLabels, options);
 }
 
 int writeLabelsPdf(TDM& dm, const LabelOptions& options, const QString& path)
 {
-    StatementCursor members = labelCursor(dm);
-    return report::writePdf(labelLayout(options), &members, Clock::now(), path);
+    return writeLabelsPdf(dm.FDBuildLabels, options, path);
+}
+
+void showLabels(Statement& members, const LabelOptions& options)
+{
+    StatementCursor cursor = labelCursor(members);
+    previewPrintout(labelLayout(options), &cursor);
+}
+
+report::PreparedReport prepareLabels(Statement& members, const LabelOptions& options)
+{
+    StatementCursor cursor = labelCursor(members);
+    return report::prepare(labelLayout(options), &cursor, Clock::now());
+}
+
+int writeLabelsPdf(Statement& members, const LabelOptions& options, const QString& path)
+{
+    StatementCursor cursor = labelCursor(members);
+    return report::writePdf(labelLayout(options), &cursor, Clock::now(), path);
 }

@@ -44,3 +44,9 @@ report::PreparedReport prepareLabels(TDM& dm, const LabelOptions& options);
 // Writes the labels to a PDF file page by page as the members are read; returns the number of
 // pages. Throws report::ReportError.
 int writeLabelsPdf(TDM& dm, const LabelOptions& options, const QString& path);
+
+// The same for the members another statement selects from KivMaster (whole rows, in the order to
+// print), for a print that chooses its own members; the options' whom and company are not used.
+void showLabels(Statement& members, const LabelOptions& options);
+report::PreparedReport prepareLabels(Statement& members, const LabelOptions& options);
+int writeLabelsPdf(Statement& members, const LabelOptions& options, const QString& path);

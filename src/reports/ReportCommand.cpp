@@ -1,5 +1,6 @@
 #include "ReportCommand.h"
 
+#include "AssessmentRegisters.h"
 #include "ClaimPrintouts.h"
 #include "DatabaseError.h"
 #include "Dues.h"
@@ -18,6 +19,8 @@ const QString labelsReport = QStringLiteral("frxRptLabels");
 const QString arrearsReport = QStringLiteral("DuesArrears");
 const QString receivedReport = QStringLiteral("DuesReceived");
 const QString sheetReport = QStringLiteral("DuesSheetFilled");
+const QString callRegisterReport = QStringLiteral("AssessmentRegister");
+const QString byCompanyReport = QStringLiteral("CollectionByCompany");
 
 struct WhomName
 {
@@ -125,7 +128,7 @@ void selectRows(TDM& dm, const ReportRequest& request)
 
 QStringList reportNames()
 {
-    return printoutNames() + duesPrintoutNames() + claimRegisterNames();
+    return printoutNames() + duesPrintoutNames() + claimRegisterNames() + assessmentRegisterNames();
 }
 
 // A dues sheet's first year as typed: one of the sheets' or refused, naming what was typed.
@@ -214,8 +217,54 @@ QString claimUsageProblemOf(const ReportRequest& request)
     return {};
 }
 
+// The assessment's identifier as typed: a whole number above zero, or refused naming it.
+qint64 assessmentIdOf(const QString& typed)
+{
+    const QString id = typed.trimmed();
+    if (!IsValidNumber(id) || id.toLongLong() < 1)
+        throw Dues::DuesError(
+            QStringLiteral("--assessment must be an assessment's number, not \"%1\"").arg(typed));
+    return id.toLongLong();
+}
+
+// What the options of an assessments' printout ask for, each read as the ledger reads what is
+// typed; throws Dues::DuesError naming a value it refuses.
+AssessmentRegisterPrintout assessmentPrintoutOf(const ReportRequest& request)
+{
+    AssessmentRegisterPrintout printout{request.name, 0, 0};
+    if (request.year)
+        printout.year = Dues::parseYear(*request.year);
+    if (request.assessment)
+        printout.assessmentId = assessmentIdOf(*request.assessment);
+    return printout;
+}
+
+// The call register takes --year or not, the collection by company --assessment, the members
+// owing neither; none takes --from or --to.
+QString assessmentUsageProblemOf(const ReportRequest& request)
+{
+    const bool forOne = request.name == byCompanyReport;
+    if (forOne && !request.assessment)
+        return QStringLiteral("report: %1 needs --assessment ID").arg(request.name);
+    if (request.year && request.name != callRegisterReport)
+        return QStringLiteral("report: %1 takes no --year YEAR").arg(request.name);
+    if (request.from || request.to)
+        return QStringLiteral("report: %1 takes no --from or --to").arg(request.name);
+    try {
+        assessmentPrintoutOf(request);
+    } catch (const Dues::DuesError& e) {
+        return QStringLiteral("report: ") + e.message();
+    }
+    return {};
+}
+
 QString periodUsageProblemOf(const ReportRequest& request)
 {
+    if (request.assessment && request.name != byCompanyReport)
+        return QStringLiteral("report: --assessment ID goes with %1, and only with it")
+            .arg(byCompanyReport);
+    if (assessmentRegisterNames().contains(request.name))
+        return assessmentUsageProblemOf(request);
     return claimRegisterNames().contains(request.name) ? claimUsageProblemOf(request)
                                                        : duesUsageProblemOf(request);
 }
@@ -225,6 +274,8 @@ int writtenPdf(TDM& dm, const ReportRequest& request)
 {
     if (claimRegisterNames().contains(request.name))
         return writeClaimRegisterPdf(dm, claimPrintoutOf(request), request.output);
+    if (assessmentRegisterNames().contains(request.name))
+        return writeAssessmentRegisterPdf(dm, assessmentPrintoutOf(request), request.output);
     if (duesPrintoutNames().contains(request.name))
         return writeDuesPrintoutPdf(dm, duesPrintoutOf(request), request.output);
     if (request.name != labelsReport) {

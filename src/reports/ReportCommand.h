@@ -25,6 +25,9 @@ struct ReportRequest
     std::optional<QString> year;
     std::optional<QString> from;
     std::optional<QString> to;
+    // For CollectionByCompany only, as typed: the assessment's identifier. (AssessmentRegister
+    // takes --year, of the calls, or none for every call; MembersOwing takes nothing.)
+    std::optional<QString> assessment;
 };
 
 // What makes the request impossible before anything is read; empty when there is nothing.

@@ -56,6 +56,12 @@ void TfrmLabelOptions::showStockCount()
         QStringLiteral("of %1, counted down each column, then across").arg(chosenStock().count()));
 }
 
+void TfrmLabelOptions::hideWhom()
+{
+    ui->RGWhom->hide();
+    ui->CBCompany->hide();
+}
+
 void TfrmLabelOptions::enableCompany()
 {
     ui->CBCompany->setEnabled(ui->RGWhom->itemIndex() == OneCompany);

@@ -18,6 +18,9 @@ public:
     explicit TfrmLabelOptions(QWidget* parent = nullptr);
     ~TfrmLabelOptions() override;
 
+    // For a print whose members are chosen already: only the stock and the first label are asked.
+    void hideWhom();
+
     // What was chosen; the first label is valid once the window has accepted.
     LabelOptions options() const;
 

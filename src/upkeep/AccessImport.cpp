@@ -10,7 +10,6 @@
 
 #include <QDir>
 #include <QLocale>
-#include <QSaveFile>
 #include <QSqlError>
 #include <QSqlQuery>
 
@@ -261,15 +260,7 @@ void writeEmptiedDates(const QVector<EmptiedDate>& dates, const QString& file)
     for (const EmptiedDate& date : dates)
         text += QStringLiteral("Table %1, identifier %2, column %3\n")
                     .arg(date.table, date.identifier, date.column);
-    QSaveFile out(file);
-    const QByteArray bytes = text.toUtf8();
-    // Unbuffered, so that a write the disk refuses cannot pass unnoticed into commit().
-    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
-        out.write(bytes) != bytes.size() || !out.commit())
-        throw CommandError(
-            QStringLiteral("Cannot write %1: %2")
-                .arg(QDir::toNativeSeparators(file), OwnerOnly::writeFailure(file, out)));
-    OwnerOnly::restrict(file);
+    OwnerOnly::writeText(file, text);
 }
 } // namespace
 

@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSaveFile>
 #include <QStorageInfo>
 
 #include <cerrno>
@@ -192,6 +193,19 @@ void restrict(const QString& path)
     if (!PrivateFiles::restrictToOwner(path))
         throw CommandError(
             QStringLiteral("Cannot make %1 readable by its owner only").arg(nativePath(path)));
+}
+
+void writeText(const QString& path, const QString& text)
+{
+    const CreationScope ownerOnly;
+    QSaveFile out(path);
+    const QByteArray bytes = text.toUtf8();
+    // Unbuffered, so that a write the disk refuses cannot pass unnoticed into commit().
+    if (!out.open(QIODevice::WriteOnly | QIODevice::Unbuffered) ||
+        out.write(bytes) != bytes.size() || !out.commit())
+        throw CommandError(
+            QStringLiteral("Cannot write %1: %2").arg(nativePath(path), writeFailure(path, out)));
+    restrict(path);
 }
 
 QString writeFailure(const QString& path, const QFileDevice& file)

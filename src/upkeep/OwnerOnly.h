@@ -39,6 +39,9 @@ void syncToDisk(const QString& folder);
 void syncEntry(const QString& path);
 // Limits an existing file or folder to its owner; throws CommandError.
 void restrict(const QString& path);
+// Writes the text, UTF-8, into a file that only its owner can read, replacing the file of that
+// name whole or not at all; throws CommandError.
+void writeText(const QString& path, const QString& text);
 
 // Why writing path through file failed, as the user needs to hear it: a full disk is said as such.
 QString writeFailure(const QString& path, const QFileDevice& file);

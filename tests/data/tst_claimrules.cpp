@@ -176,7 +176,7 @@ void ClaimRulesTest::everyValueReadsBackFromItsNameAndText()
     QCOMPARE(allActions().size(), size_t(9));
     QCOMPARE(allDocumentKinds().size(), size_t(7));
     QCOMPARE(allRoles().size(), size_t(6));
-    QCOMPARE(Letters::allKinds().size(), size_t(5));
+    QCOMPARE(Letters::allKinds().size(), size_t(7));
 }
 
 void ClaimRulesTest::valuesAreNamedAsStoredAndShown()
@@ -215,7 +215,7 @@ void ClaimRulesTest::anUnknownValueIsRefusedNamingItAndTheValuesAllowed()
                             "approved, denied, compromised, paid, closed or void"));
     QCOMPARE(refusal([] { Letters::parseKind(QStringLiteral("thanks")); }),
              QStringLiteral("The letter \"thanks\" is not one of condolence, award, denial, "
-                            "voucher, notice"));
+                            "voucher, notice, assessment-call, assessment-reminder"));
 }
 
 void ClaimRulesTest::stateMachine_data()

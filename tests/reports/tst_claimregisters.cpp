@@ -5,8 +5,8 @@
 #include "PageText.h"
 #include "PdfLines.h"
 #include "RecordingPresenter.h"
-#include "ReportCommand.h"
 #include "ReportError.h"
+#include "ReportOptions.h"
 
 #include <QTemporaryDir>
 #include <QTest>
@@ -398,16 +398,7 @@ void ClaimRegistersTest::reportCommandNamesWhatIsMissing()
     QFETCH(QString, name);
     QFETCH(QStringList, options);
     QFETCH(QString, problem);
-    const auto given = [](const QString& value) {
-        return value == QLatin1String("-") ? std::nullopt : std::optional<QString>(value);
-    };
-    ReportRequest request;
-    request.name = name;
-    request.output = QStringLiteral("out.pdf");
-    request.year = given(options.at(0));
-    request.from = given(options.at(1));
-    request.to = given(options.at(2));
-    const QString found = usageProblemOf(request);
+    const QString found = usageProblemOf(requestWith(name, options));
     QVERIFY2(found.contains(problem), qPrintable(found));
 }
 

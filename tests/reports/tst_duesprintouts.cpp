@@ -10,7 +10,7 @@
 #include "Prepare.h"
 #include "PrintoutPreview.h"
 #include "RecordingPresenter.h"
-#include "ReportCommand.h"
+#include "ReportOptions.h"
 #include "uDataModule.h"
 
 #include <limits>
@@ -516,16 +516,7 @@ void DuesPrintoutsTest::reportCommandRefusals()
     QFETCH(QStringList, options);
     QFETCH(QString, problem);
     Clock::setFixed(QDateTime(QDate(2025, 12, 14), QTime(9, 5)));
-    const auto given = [](const QString& value) {
-        return value == QLatin1String("-") ? std::nullopt : std::optional<QString>(value);
-    };
-    ReportRequest request;
-    request.name = name;
-    request.output = QStringLiteral("out.pdf");
-    request.year = given(options.at(0));
-    request.from = given(options.at(1));
-    request.to = given(options.at(2));
-    const QString found = usageProblemOf(request);
+    const QString found = usageProblemOf(requestWith(name, options));
     Clock::release();
     QVERIFY2(found.startsWith(QStringLiteral("report: ")) && found.contains(problem),
              qPrintable(found));

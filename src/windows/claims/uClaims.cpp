@@ -1,5 +1,7 @@
 #include "uClaims.h"
 
+#include "AssessmentPrintouts.h"
+#include "AssessmentRegisters.h"
 #include "ClaimPrintouts.h"
 #include "Clock.h"
 #include "DatabaseError.h"
@@ -9,9 +11,13 @@
 #include "OthersChanges.h"
 #include "RegisterWatch.h"
 #include "ScreenFit.h"
+#include "uCollectAssessment.h"
 #include "uDataModule.h"
+#include "uEmailList.h"
 #include "ui_uClaims.h"
+#include "uLabelOptions.h"
 #include "uLetterTemplates.h"
+#include "uLoseStanding.h"
 
 #include <algorithm>
 #include <QComboBox>
@@ -28,12 +34,16 @@
 namespace {
 const QString KivaroError = QStringLiteral("Kivaro Error: ");
 const QString DayFormat = QStringLiteral("MM/dd/yyyy");
+// The assessments' printout that shows one assessment: the one on view.
+const QString CollectionByCompany = QStringLiteral("CollectionByCompany");
 // The tables whose change another user makes may change what the window shows; the rules look at
-// the dues too.
-const QStringList ClaimTables = {QStringLiteral("Claims"),         QStringLiteral("ClaimMembers"),
-                                 QStringLiteral("ClaimDocuments"), QStringLiteral("ClaimPayees"),
-                                 QStringLiteral("ClaimPayments"),  QStringLiteral("ClaimRules"),
-                                 QStringLiteral("DuesPayments"),   QStringLiteral("Documents")};
+// the dues too, and an assessed amount at the collection.
+const QStringList ClaimTables = {
+    QStringLiteral("Claims"),         QStringLiteral("ClaimMembers"),
+    QStringLiteral("ClaimDocuments"), QStringLiteral("ClaimPayees"),
+    QStringLiteral("ClaimPayments"),  QStringLiteral("ClaimRules"),
+    QStringLiteral("DuesPayments"),   QStringLiteral("Documents"),
+    QStringLiteral("Assessments"),    QStringLiteral("AssessmentShares")};
 
 constexpr Dues::Method Methods[] = {Dues::Method::Check, Dues::Method::Cash,
                                     Dues::Method::Transfer};
@@ -184,6 +194,10 @@ void TfrmClaims::prepareChoosers()
     ui->cbPaper->setCurrentIndex(ui->cbPaper->findData(int(defaultPaper())));
     ui->sEdtReceivedOn->setDate(Clock::now());
     ui->sEdtPaidOn->setDate(Clock::now());
+    ui->sEdtReminderOn->setDate(Clock::now());
+    ui->cbAssessmentGroup->addItem(QStringLiteral("Members called"), int(AssessmentGroup::Called));
+    ui->cbAssessmentGroup->addItem(QStringLiteral("Members owing"), int(AssessmentGroup::Owing));
+    ui->cbAssessmentPrintout->addItems(assessmentRegisterNames());
     m_actionButtons = {{Claims::Action::AwaitDocuments, ui->BtnAwaitDocuments},
                        {Claims::Action::Review, ui->BtnReview},
                        {Claims::Action::Approve, ui->BtnApprove},
@@ -244,6 +258,29 @@ void TfrmClaims::connectButtons()
             guarded(this, &TfrmClaims::BtnPrintRegisterClick));
     connect(ui->BtnLetterTexts, &QPushButton::clicked, this,
             guarded(this, &TfrmClaims::BtnLetterTextsClick));
+    connect(ui->BtnCallAssessment, &QPushButton::clicked, this,
+            guarded(this, &TfrmClaims::BtnCallAssessmentClick));
+    connect(ui->BtnRecordReminder, &QPushButton::clicked, this,
+            guarded(this, &TfrmClaims::BtnRecordReminderClick));
+    connect(ui->BtnCloseCollection, &QPushButton::clicked, this,
+            guarded(this, &TfrmClaims::BtnCloseCollectionClick));
+    for (QComboBox* chooser : {ui->cbAssessmentGroup, ui->cbAssessmentPrintout})
+        connect(chooser, &QComboBox::currentIndexChanged, this,
+                [this] { runGuarded([this] { enableAssessmentButtons(); }); });
+    connect(ui->BtnCollectAssessment, &QPushButton::clicked, this,
+            guarded(this, &TfrmClaims::BtnCollectAssessmentClick));
+    connect(ui->BtnCallLetters, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { showNotices(Letters::Kind::AssessmentCall); }); });
+    connect(ui->BtnReminderLetters, &QPushButton::clicked, this,
+            [this] { runGuarded([this] { showNotices(Letters::Kind::AssessmentReminder); }); });
+    connect(ui->BtnAssessmentLabels, &QPushButton::clicked, this,
+            guarded(this, &TfrmClaims::BtnAssessmentLabelsClick));
+    connect(ui->BtnEmailList, &QPushButton::clicked, this,
+            guarded(this, &TfrmClaims::BtnEmailListClick));
+    connect(ui->BtnLoseStanding, &QPushButton::clicked, this,
+            guarded(this, &TfrmClaims::BtnLoseStandingClick));
+    connect(ui->BtnPrintAssessment, &QPushButton::clicked, this,
+            guarded(this, &TfrmClaims::BtnPrintAssessmentClick));
     connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::close);
 }
 
@@ -353,7 +390,14 @@ void TfrmClaims::loadClaim(qint64 claimId)
     std::vector<Claims::Payee> payees = Claims::payeesOf(*DM, claimId);
     std::vector<Claims::ClaimPayment> payments = Claims::paymentsOf(*DM, claimId);
     QStringList scans = Documents::namesOf(*DM, claim.memberId);
+    Claims::Rules rules = Claims::rulesOf(*DM);
+    std::optional<Assessments::Assessment> assessment =
+        Assessments::assessmentOfClaim(*DM, claimId);
+    const Assessments::Cents benefit = assessment ? Assessments::benefitOf(*DM, assessment->id) : 0;
     m_claim = std::move(claim);
+    m_rules = std::move(rules);
+    m_assessment = std::move(assessment);
+    m_benefit = benefit;
     m_scans = std::move(scans);
     m_documents = std::move(documents);
     m_payees = std::move(payees);
@@ -413,6 +457,7 @@ void TfrmClaims::showClaim()
     showDecision();
     showPayments();
     showActions();
+    showAssessment();
 }
 
 void TfrmClaims::showMember()
@@ -550,7 +595,12 @@ void TfrmClaims::showReview()
 void TfrmClaims::showAmounts()
 {
     const Claims::Claim& claim = *m_claim;
-    ui->sLabelComputed->setText(Claims::amountText(claim.computed));
+    // An assessed benefit is stored when the claim is paid; until then it is what the collection
+    // raised so far.
+    ui->sLabelComputed->setText(
+        m_assessment && m_benefit != claim.computed
+            ? QStringLiteral("%1 (the collection so far)").arg(Claims::amountText(m_benefit))
+            : Claims::amountText(claim.computed));
     ui->sLabelPayable->setText(Claims::amountText(claim.payable));
     ui->sLabelPaid->setText(Claims::amountText(claim.paid));
     ui->sEdtOverride->setText(claim.override ? Dues::formatAmount(*claim.override) : QString());
@@ -613,6 +663,7 @@ void TfrmClaims::clearClaim()
     m_scans.clear();
     m_payees.clear();
     m_payments.clear();
+    clearAssessment();
     ui->sLabelClaim->setText(QStringLiteral("Choose a claim in the list."));
     for (QFormLayout* form : {ui->memberForm, ui->deathForm, ui->beneficiaryForm})
         clearForm(*form);
@@ -973,4 +1024,242 @@ void TfrmClaims::BtnLetterTextsClick()
 {
     TfrmLetterTemplates window(*DM, this);
     window.exec();
+}
+
+void TfrmClaims::showAssessment()
+{
+    ui->sLabelAssessment->setText(assessmentStanding());
+    showCallBox();
+    showAssessmentFigures();
+    enableAssessmentButtons();
+}
+
+// Why no assessment can be called for the claim, or where its collection stands.
+QString TfrmClaims::assessmentStanding() const
+{
+    const Claims::Claim& claim = *m_claim;
+    if (m_assessment)
+        return m_assessment->closed()
+                   ? QStringLiteral("The collection for claim %1 was closed on %2.")
+                         .arg(claim.number, dayText(m_assessment->closedOn))
+                   : QStringLiteral("The assessment for claim %1 is being collected.")
+                         .arg(claim.number);
+    if (m_rules.method != Claims::AmountMethod::Assessment)
+        return QStringLiteral("No assessment can be called: the claim rules' AmountMethod is %1, "
+                              "not assessment.")
+            .arg(Claims::settingsOf(m_rules).front().second);
+    if (claim.state != Claims::State::Approved)
+        return QStringLiteral("No assessment can be called: claim %1 is %2, and an assessment is "
+                              "called for an approved claim.")
+            .arg(claim.number, Claims::stateText(claim.state));
+    return QStringLiteral("No assessment has been called for claim %1: every member in good "
+                          "standing on the call date owes one share.")
+        .arg(claim.number);
+}
+
+bool TfrmClaims::canCallAssessment() const
+{
+    return m_claim && !m_assessment && m_rules.method == Claims::AmountMethod::Assessment &&
+           m_claim->state == Claims::State::Approved;
+}
+
+// The due date offered is the rules' days after today; what was typed stays while the same
+// claim is on view.
+void TfrmClaims::showCallBox()
+{
+    ui->CallBox->setVisible(canCallAssessment());
+    ui->sLabelCallShare->setText(Claims::amountText(m_rules.assessmentShare));
+    if (m_dueSetFor != m_claim->id) {
+        ui->sEdtAssessmentDue->setDate(Clock::now().addDays(m_rules.assessmentDays));
+        m_dueSetFor = m_claim->id;
+    }
+}
+
+void TfrmClaims::showAssessmentFigures()
+{
+    QFormLayout& form = *ui->assessmentForm;
+    clearForm(form);
+    ui->AssessmentBox->setVisible(m_assessment.has_value());
+    if (!m_assessment)
+        return;
+    const Assessments::Assessment& assessment = *m_assessment;
+    const int owing = assessment.calledCount - assessment.paidCount;
+    addValue(form, QStringLiteral("CalledOn"), QStringLiteral("Called On:"),
+             dayText(assessment.calledOn));
+    addValue(form, QStringLiteral("DueOn"), QStringLiteral("Due On:"), dayText(assessment.dueOn));
+    addValue(form, QStringLiteral("Share"), QStringLiteral("Share:"),
+             Claims::amountText(assessment.share));
+    addValue(form, QStringLiteral("CalledCount"), QStringLiteral("Members Called:"),
+             QString::number(assessment.calledCount));
+    addValue(form, QStringLiteral("PaidCount"), QStringLiteral("Paid:"),
+             QString::number(assessment.paidCount));
+    addValue(form, QStringLiteral("Owing"), QStringLiteral("Owing:"),
+             QStringLiteral("%1 (%2)").arg(owing).arg(
+                 Claims::amountText(Assessments::Total(owing) * assessment.share)));
+    addValue(form, QStringLiteral("Collected"), QStringLiteral("Collected:"),
+             Claims::amountText(assessment.collected));
+    addValue(
+        form, QStringLiteral("Benefit"), QStringLiteral("Benefit:"),
+        m_rules.assessmentCap
+            ? QStringLiteral("%1 (up to the cap %2)")
+                  .arg(Claims::amountText(m_benefit), Claims::amountText(*m_rules.assessmentCap))
+            : QStringLiteral("%1 (no cap)").arg(Claims::amountText(m_benefit)));
+    addValue(form, QStringLiteral("ReminderOn"), QStringLiteral("Reminder On:"),
+             assessment.reminderOn.isValid() ? dayText(assessment.reminderOn)
+                                             : QStringLiteral("none sent"));
+    addValue(form, QStringLiteral("ClosedOn"), QStringLiteral("Closed On:"),
+             assessment.closed() ? dayText(assessment.closedOn) : QStringLiteral("still open"));
+}
+
+// Each follow-up is offered only when it can act: collecting and closing while the collection is
+// open, reminders once the due date has passed, the loss of standing once the rules' days after
+// the reminder have passed, and only while somebody still owes.
+void TfrmClaims::enableAssessmentButtons()
+{
+    ui->BtnCallAssessment->setEnabled(canCallAssessment());
+    const QDate today = Clock::now().date();
+    const bool called = m_assessment.has_value();
+    const bool open = called && !m_assessment->closed();
+    const int owing = called ? m_assessment->calledCount - m_assessment->paidCount : 0;
+    const bool pastDue = called && today > m_assessment->dueOn;
+    const bool standingDaysPassed = called && m_assessment->reminderOn.isValid() &&
+                                    today >= m_assessment->reminderOn.addDays(m_rules.standingDays);
+    const bool forOwing = chosenGroup() == AssessmentGroup::Owing;
+    ui->BtnCollectAssessment->setEnabled(open && owing > 0);
+    ui->BtnCallLetters->setEnabled(called);
+    ui->BtnReminderLetters->setEnabled(open && owing > 0 && pastDue);
+    for (QPushButton* button : {ui->BtnAssessmentLabels, ui->BtnEmailList})
+        button->setEnabled(called && (!forOwing || owing > 0));
+    ui->BtnRecordReminder->setEnabled(open && owing > 0 && pastDue);
+    ui->BtnLoseStanding->setEnabled(owing > 0 && standingDaysPassed);
+    ui->BtnCloseCollection->setEnabled(open);
+    ui->BtnPrintAssessment->setEnabled(called || ui->cbAssessmentPrintout->currentText() !=
+                                                     CollectionByCompany);
+}
+
+void TfrmClaims::clearAssessment()
+{
+    m_assessment.reset();
+    m_benefit = 0;
+    ui->sLabelAssessment->clear();
+    clearForm(*ui->assessmentForm);
+    ui->CallBox->setVisible(false);
+    ui->AssessmentBox->setVisible(false);
+}
+
+void TfrmClaims::BtnCallAssessmentClick()
+{
+    if (!canCallAssessment())
+        return;
+    const QDate due = ui->sEdtAssessmentDue->date().date();
+    if (!due.isValid()) {
+        dialogs().inform(KivaroError + QStringLiteral("Due On \"%1\" is not a date (MM/DD/YYYY).")
+                                           .arg(ui->sEdtAssessmentDue->text()));
+        ui->sEdtAssessmentDue->setFocus();
+        return;
+    }
+    if (!dialogs().confirm(QStringLiteral("Call an assessment for claim %1 (%2)? Every member in "
+                                          "good standing today owes %3, due on %4.")
+                               .arg(m_claim->number, m_claim->memberName(),
+                                    Claims::amountText(m_rules.assessmentShare), dayText(due))))
+        return;
+    if (tryWrite([&] { Assessments::call(*DM, m_claim->id, due); }))
+        reloadKeepingTyped();
+}
+
+void TfrmClaims::BtnRecordReminderClick()
+{
+    if (!m_assessment)
+        return;
+    const QDate on = ui->sEdtReminderOn->date().date();
+    if (!on.isValid()) {
+        dialogs().inform(KivaroError +
+                         QStringLiteral("Reminder On \"%1\" is not a date (MM/DD/YYYY).")
+                             .arg(ui->sEdtReminderOn->text()));
+        ui->sEdtReminderOn->setFocus();
+        return;
+    }
+    if (tryWrite([&] { Assessments::remind(*DM, m_assessment->id, on); }))
+        reloadKeepingTyped();
+}
+
+// Closing lets the claim be paid with what was collected; the shares still owing stay owed.
+void TfrmClaims::BtnCloseCollectionClick()
+{
+    if (!m_assessment)
+        return;
+    const Assessments::Assessment& assessment = *m_assessment;
+    if (!dialogs().confirm(QStringLiteral("Close the collection for claim %1? %2 of %3 shares are "
+                                          "paid, %4 collected; the claim can then be paid.")
+                               .arg(m_claim->number)
+                               .arg(assessment.paidCount)
+                               .arg(assessment.calledCount)
+                               .arg(Claims::amountText(assessment.collected))))
+        return;
+    const qint64 id = assessment.id;
+    if (tryWrite([&] { Assessments::close(*DM, id); }))
+        reloadKeepingTyped();
+}
+
+// Whatever the window records there, the tab shows after it.
+void TfrmClaims::BtnCollectAssessmentClick()
+{
+    if (!m_assessment)
+        return;
+    TfrmCollectAssessment window(*DM, m_assessment->id, this);
+    window.exec();
+    reloadKeepingTyped();
+}
+
+void TfrmClaims::showNotices(Letters::Kind kind)
+{
+    if (m_assessment)
+        showAssessmentNotices(*DM, m_assessment->id, kind,
+                              Paper(ui->cbPaper->currentData().toInt()));
+}
+
+AssessmentGroup TfrmClaims::chosenGroup() const
+{
+    return AssessmentGroup(ui->cbAssessmentGroup->currentData().toInt());
+}
+
+// The label options ask the stock and the first label; whom the labels are for is the group
+// chosen on the tab, so their own choice of whom is not offered.
+void TfrmClaims::BtnAssessmentLabelsClick()
+{
+    if (!m_assessment)
+        return;
+    TfrmLabelOptions ask(this);
+    ask.hideWhom();
+    if (ask.exec() != QDialog::Accepted)
+        return;
+    showAssessmentLabels(*DM, m_assessment->id, chosenGroup(), ask.options());
+}
+
+void TfrmClaims::BtnEmailListClick()
+{
+    if (!m_assessment)
+        return;
+    TfrmEmailList window(*DM, m_assessment->id, chosenGroup() == AssessmentGroup::Owing, this);
+    window.exec();
+}
+
+void TfrmClaims::BtnLoseStandingClick()
+{
+    if (!m_assessment)
+        return;
+    TfrmLoseStanding window(*DM, m_assessment->id, this);
+    window.exec();
+    reloadKeepingTyped();
+}
+
+// The call register of the year chosen in the filter (every year when none is), the collection
+// of the assessment on view, or every share owing.
+void TfrmClaims::BtnPrintAssessmentClick()
+{
+    const QString name = ui->cbAssessmentPrintout->currentText();
+    if (name == CollectionByCompany && !m_assessment)
+        return;
+    showAssessmentRegister(
+        *DM, {name, ui->cbYear->currentData().toInt(), m_assessment ? m_assessment->id : 0});
 }

@@ -1,5 +1,7 @@
 #pragma once
 
+#include "AssessmentPrintouts.h"
+#include "Assessments.h"
 #include "Claims.h"
 #include "Dialogs.h"
 
@@ -112,6 +114,25 @@ private:
     // Runs a write; a refusal is shown, what was typed stays, and the result is false.
     bool tryWrite(const std::function<void()>& write);
 
+    // The claim's assessment: why none can be called, the call, or its figures and follow-ups.
+    void showAssessment();
+    QString assessmentStanding() const;
+    void showCallBox();
+    void showAssessmentFigures();
+    void enableAssessmentButtons();
+    bool canCallAssessment() const;
+    void clearAssessment();
+    void BtnCallAssessmentClick();
+    void BtnRecordReminderClick();
+    void BtnCloseCollectionClick();
+    void BtnCollectAssessmentClick();
+    void showNotices(Letters::Kind kind);
+    AssessmentGroup chosenGroup() const;
+    void BtnAssessmentLabelsClick();
+    void BtnEmailListClick();
+    void BtnLoseStandingClick();
+    void BtnPrintAssessmentClick();
+
     std::unique_ptr<Ui::TfrmClaims> ui;
     std::optional<Claims::Claim> m_claim;
     std::vector<Claims::ClaimDocument> m_documents;
@@ -119,6 +140,11 @@ private:
     QStringList m_scans;
     std::vector<Claims::Payee> m_payees;
     std::vector<Claims::ClaimPayment> m_payments;
+    Claims::Rules m_rules;
+    std::optional<Assessments::Assessment> m_assessment;
+    Assessments::Cents m_benefit = 0;
+    // The claim the due date box was last set for: another claim's default replaces it.
+    qint64 m_dueSetFor = 0;
     // The typed parts as the claim on view filled them: anything else was typed.
     Typed m_loaded;
     std::vector<std::pair<Claims::Action, QPushButton*>> m_actionButtons;

@@ -8,10 +8,9 @@
 #include "OthersChanges.h"
 #include "RegisterWatch.h"
 #include "ScreenFit.h"
+#include "TickList.h"
 #include "uDataModule.h"
 #include "ui_uCollectDues.h"
-
-#include <QSignalBlocker>
 
 namespace {
 const QString KivaroError = QStringLiteral("Kivaro Error: ");
@@ -43,19 +42,13 @@ TfrmCollectDues::TfrmCollectDues(QWidget* parent)
     for (const Dues::Method method : Methods)
         ui->cbMethod->addItem(Dues::methodName(method));
     ui->sEdtPaidOn->setDate(QDateTime(today, QTime(0, 0)));
-    ui->sEdtCheckNumber->setEnabled(false);
+    ticks = new TickList(*ui->LBMembers, *ui->sEdtCheckNumber, *ui->sLabelTicked);
 
     connect(ui->sEdtYear, &QSpinBox::valueChanged, this,
             [this](int) { runGuarded([this] { onYearChanged(); }); });
     // After the finder's own handler, which refills the list.
     connect(ui->sEdtFind, &QLineEdit::textChanged, this,
-            [this](const QString&) { runGuarded([this] { markLines(); }); });
-    connect(ui->LBMembers, &QListWidget::itemChanged, this,
-            guarded(this, &TfrmCollectDues::onLineTicked));
-    connect(ui->LBMembers, &QListWidget::itemSelectionChanged, this,
-            guarded(this, &TfrmCollectDues::onLineChosen));
-    connect(ui->sEdtCheckNumber, &QLineEdit::textEdited, this,
-            guarded(this, &TfrmCollectDues::onCheckNumberTyped));
+            [this](const QString&) { runGuarded([this] { ticks->markLines(); }); });
     connect(ui->BtnRecord, &QPushButton::clicked, this,
             guarded(this, &TfrmCollectDues::BtnRecordClick));
     connect(ui->BtnClose, &QPushButton::clicked, this, &QDialog::close);
@@ -70,23 +63,11 @@ TfrmCollectDues::~TfrmCollectDues() = default;
 void TfrmCollectDues::showOwing()
 {
     m_owing = Dues::owedIn(*DM, ui->sEdtYear->value());
-    std::set<int> listed;
-    QStringList lines;
-    QStringList keys;
-    for (const Dues::MemberDues& member : m_owing) {
-        listed.insert(member.memberId);
-        lines << owingLine(member);
-        keys << ListFind::keyOf({member.lastName, member.firstName, member.company});
-    }
-    std::erase_if(m_ticked, [&](int id) { return !listed.count(id); });
-    std::erase_if(m_checkNumbers, [&](const auto& entry) { return !listed.count(entry.first); });
-    {
-        const QSignalBlocker quiet(ui->LBMembers);
-        ui->LBMembers->clear();
-        ui->LBMembers->addItems(lines);
-    }
-    finder->takeLines(std::move(lines), std::move(keys));
-    markLines();
+    std::vector<TickList::Line> lines;
+    for (const Dues::MemberDues& member : m_owing)
+        lines.push_back({member.memberId, owingLine(member),
+                         ListFind::keyOf({member.lastName, member.firstName, member.company})});
+    ticks->fill(lines, *finder);
 }
 
 // Another user's payment or member change shows in the list; the ticks and check numbers of the
@@ -105,67 +86,9 @@ void TfrmCollectDues::followOthers(const QStringList& tables)
 // Another year has other debts: nothing ticked for one year is taken as paid for another.
 void TfrmCollectDues::onYearChanged()
 {
-    m_ticked.clear();
-    m_checkNumbers.clear();
+    ticks->clear();
     ui->sLabelRecorded->clear();
     showOwing();
-}
-
-void TfrmCollectDues::markLines()
-{
-    {
-        const QSignalBlocker quiet(ui->LBMembers);
-        for (int row = 0; row < ui->LBMembers->count(); ++row) {
-            QListWidgetItem* line = ui->LBMembers->item(row);
-            const int id = listLineId(line->text());
-            line->setFlags(line->flags() | Qt::ItemIsUserCheckable);
-            line->setCheckState(m_ticked.count(id) ? Qt::Checked : Qt::Unchecked);
-            const auto number = m_checkNumbers.find(id);
-            line->setToolTip(number == m_checkNumbers.end()
-                                 ? QString()
-                                 : QStringLiteral("Check Number # %1").arg(number->second));
-        }
-    }
-    onLineChosen();
-    showTickedCount();
-}
-
-void TfrmCollectDues::onLineTicked(QListWidgetItem* line)
-{
-    const int id = listLineId(line->text());
-    if (line->checkState() == Qt::Checked)
-        m_ticked.insert(id);
-    else
-        m_ticked.erase(id);
-    showTickedCount();
-}
-
-void TfrmCollectDues::onLineChosen()
-{
-    const std::optional<int> id = selectedLineId(*ui->LBMembers);
-    ui->sEdtCheckNumber->setEnabled(id.has_value());
-    const auto number = id ? m_checkNumbers.find(*id) : m_checkNumbers.end();
-    ui->sEdtCheckNumber->setText(number == m_checkNumbers.end() ? QString() : number->second);
-}
-
-void TfrmCollectDues::onCheckNumberTyped(const QString& text)
-{
-    const std::optional<int> id = selectedLineId(*ui->LBMembers);
-    if (!id)
-        return;
-    if (text.trimmed().isEmpty())
-        m_checkNumbers.erase(*id);
-    else
-        m_checkNumbers[*id] = text;
-    QListWidgetItem* line = ui->LBMembers->selectedItems().first();
-    line->setToolTip(text.trimmed().isEmpty() ? QString()
-                                              : QStringLiteral("Check Number # %1").arg(text));
-}
-
-void TfrmCollectDues::showTickedCount()
-{
-    ui->sLabelTicked->setText(
-        QStringLiteral("%1 of %2 ticked").arg(m_ticked.size()).arg(m_owing.size()));
 }
 
 // In name order, as listed.
@@ -173,11 +96,8 @@ std::vector<Dues::Collected> TfrmCollectDues::tickedMembers() const
 {
     std::vector<Dues::Collected> members;
     for (const Dues::MemberDues& member : m_owing)
-        if (m_ticked.count(member.memberId)) {
-            const auto number = m_checkNumbers.find(member.memberId);
-            members.push_back(
-                {member.memberId, number == m_checkNumbers.end() ? QString() : number->second});
-        }
+        if (ticks->isTicked(member.memberId))
+            members.push_back({member.memberId, ticks->checkNumberOf(member.memberId)});
     return members;
 }
 

@@ -2,15 +2,13 @@
 
 #include "Dues.h"
 
-#include <map>
 #include <memory>
 #include <QDialog>
-#include <set>
 #include <vector>
 
 class ListFind;
 class RegisterWatch;
-class QListWidgetItem;
+class TickList;
 
 namespace Ui {
 class TfrmCollectDues;
@@ -33,19 +31,12 @@ private:
     void showOwing();
     void onYearChanged();
     void followOthers(const QStringList& tables);
-    // The find box refills the list: the ticks and check numbers go back on the lines shown.
-    void markLines();
-    void onLineTicked(QListWidgetItem* line);
-    void onLineChosen();
-    void onCheckNumberTyped(const QString& text);
-    void showTickedCount();
     void BtnRecordClick();
     std::vector<Dues::Collected> tickedMembers() const;
 
     std::unique_ptr<Ui::TfrmCollectDues> ui;
     ListFind* finder = nullptr;
     RegisterWatch* watch = nullptr;
+    TickList* ticks = nullptr;
     std::vector<Dues::MemberDues> m_owing;
-    std::set<int> m_ticked;
-    std::map<int, QString> m_checkNumbers;
 };

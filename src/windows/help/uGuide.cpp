@@ -31,6 +31,10 @@ constexpr GuideWindowSection WindowSections[] = {
     {"TfrmRecordDeath", "record-a-death"},
     {"TfrmClaims", "claims"},
     {"TfrmLetterTemplates", "letter-texts"},
+    {"TfrmCollectAssessment", "collect-an-assessment"},
+    {"TfrmEmailList", "assessments"},
+    {"TfrmLoseStanding", "lost-standing"},
+    {"TfrmReinstate", "lost-standing"},
 };
 
 QPointer<TfrmGuide>& openGuide()

@@ -1,5 +1,6 @@
 #include "uMainForm.h"
 
+#include "Assessments.h"
 #include "BackupReminder.h"
 #include "Clock.h"
 #include "DatabaseError.h"
@@ -30,6 +31,7 @@
 #include "uLib.h"
 #include "uNonMembers.h"
 #include "uRecordDeath.h"
+#include "uReinstate.h"
 
 #include <limits>
 #include <optional>
@@ -259,6 +261,8 @@ TfrmMainForm::TfrmMainForm(QWidget* parent)
             guarded(this, &TfrmMainForm::BtnRecordDeathClick));
     connect(ui->BtnClaims, &QPushButton::clicked, this,
             guarded(this, &TfrmMainForm::BtnClaimsClick));
+    connect(ui->BtnReinstate, &QPushButton::clicked, this,
+            guarded(this, &TfrmMainForm::BtnReinstateClick));
     connect(ui->BtnGuide, &QToolButton::clicked, this,
             [this] { showGuide(guideSectionFor(this)); });
     connect(ui->rDBDocumentGrid, &QTableView::doubleClicked, this,
@@ -288,7 +292,7 @@ void TfrmMainForm::setPictures()
         {ui->Btn11990, 0},       {ui->BtnNonMembers, 0},     {ui->BtnAllNames, 0},
         {ui->BtnCancelNames, 0}, {ui->ViewDeleteButton, 0},  {ui->BtnHistory, 0},
         {ui->BtnDues, 0},        {ui->BtnCollectDues, 0},    {ui->BtnRecordDeath, 0},
-        {ui->BtnClaims, 0}};
+        {ui->BtnClaims, 0},      {ui->BtnReinstate, 0}};
     for (const auto& [button, picture] : small)
         button->setIcon(Look::smallPicture(picture));
 }
@@ -636,7 +640,15 @@ void TfrmMainForm::GetRecord(int IDNumber)
         LoadedMember = RecordState::ofCurrentRow(query);
         LoadedBoxTexts = memberBoxTexts();
     }
+    showStanding(!LoadedMember.isEmpty() && Assessments::hasLostStanding(*DM, IDNumber));
     SetButtons(true);
+}
+
+// A member who lost her standing says so beside her status, with the way back at hand.
+void TfrmMainForm::showStanding(bool lost)
+{
+    ui->sLabelLostStanding->setVisible(lost);
+    ui->BtnReinstate->setVisible(lost);
 }
 
 void TfrmMainForm::SetButtons(bool Flag)
@@ -734,6 +746,7 @@ void TfrmMainForm::resetRecordArea()
     CurrentMemberID = 0;
     LoadedMember.clear();
     LoadedBoxTexts = memberBoxTexts();
+    showStanding(false);
     dropJoiningNonMember();
     PrepareDocuments();
     ui->rDBDocumentGrid->setEnabled(false);
@@ -1233,7 +1246,7 @@ void TfrmMainForm::BtnRecordDeathClick()
         ui->sedtLastName->setFocus();
         return;
     }
-    if (!settleForRecordDeath())
+    if (!settleMemberOnView())
         return;
     TfrmRecordDeath dialog(CurrentMemberID, LoadedMember,
                            QStringLiteral("Member %1 %2 %3")
@@ -1248,7 +1261,7 @@ void TfrmMainForm::BtnRecordDeathClick()
                          .arg(dialog.claim()->number, dialog.claim()->memberName()));
 }
 
-bool TfrmMainForm::settleForRecordDeath()
+bool TfrmMainForm::settleMemberOnView()
 {
     const int member = CurrentMemberID;
     switch (settleTypedChanges()) {
@@ -1273,6 +1286,16 @@ void TfrmMainForm::BtnClaimsClick()
         return;
     TfrmClaims window(0, this);
     window.exec();
+}
+
+// The status changes back in the register; the member is shown again as she is now stored.
+void TfrmMainForm::BtnReinstateClick()
+{
+    if (refusedForNoRegister() || CurrentMemberID <= 0 || !settleMemberOnView())
+        return;
+    TfrmReinstate window(*DM, CurrentMemberID, this);
+    if (window.exec() == QDialog::Accepted)
+        GetRecord(CurrentMemberID);
 }
 
 void TfrmMainForm::OnDblClick()

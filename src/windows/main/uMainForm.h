@@ -116,8 +116,10 @@ private:
     void BtnCollectDuesClick();
     void BtnRecordDeathClick();
     // The member on view as she is stored, typed changes settled first; false when she is not.
-    bool settleForRecordDeath();
+    bool settleMemberOnView();
     void BtnClaimsClick();
+    void BtnReinstateClick();
+    void showStanding(bool lost);
     void OnDblClick();
     int currentDocumentRow() const;
 
