@@ -10,9 +10,9 @@
 
 const std::vector<CommandGroup>& commandGroups()
 {
-    static const std::vector<CommandGroup> groups = {registerCommands(), safetyCommands(),
-                                                     printoutCommands(), duesCommands(),
-                                                     claimCommands(),    assessmentCommands()};
+    static const std::vector<CommandGroup> groups = {
+        registerCommands(), safetyCommands(),     printoutCommands(), duesCommands(),
+        claimCommands(),    assessmentCommands(), memberCommands(),   groupCommands()};
     return groups;
 }
 

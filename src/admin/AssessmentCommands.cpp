@@ -1,7 +1,6 @@
 #include "CommandGroups.h"
 
 #include "AssessmentImport.h"
-#include "AssessmentMailCsv.h"
 #include "AssessmentPrintouts.h"
 #include "Assessments.h"
 #include "Claims.h"
@@ -9,6 +8,7 @@
 #include "CommonOutput.h"
 #include "Dues.h"
 #include "DuesImport.h"
+#include "MailListOutput.h"
 #include "ReportError.h"
 #include "uLib.h"
 
@@ -345,16 +345,7 @@ int runEmails(const CommandLine& line, QTextStream& out, QTextStream&, QTextStre
     Ledger ledger;
     const Assessments::MailList list =
         Assessments::mailOf(ledger.dm(), assessmentId, line.isSet(Owing));
-    if (line.isSet(CsvOption)) {
-        out << assessmentMailCsv(list, valuesOf(line));
-        return 0;
-    }
-    if (!list.addressed.empty())
-        out << Assessments::addressesText(list, line.isSet(Comma)) << '\n';
-    // Apart from what is pasted, so that nobody is forgotten.
-    for (const Assessments::MailLine& member : list.without)
-        err << "No usable address: " << member.lastName << ", " << member.firstName << " (member "
-            << member.memberId << ")\n";
+    printMailList(list, line.isSet(CsvOption), line.isSet(Comma), valuesOf(line), out, err);
     return 0;
 }
 

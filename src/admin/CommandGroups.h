@@ -17,3 +17,7 @@ CommandGroup duesCommands();
 CommandGroup claimCommands();
 // Assessments: call, list, owing, pay, import, remind, lapse, reinstate and close.
 CommandGroup assessmentCommands();
+// One member: export.
+CommandGroup memberCommands();
+// Lists of any group of members: emails.
+CommandGroup groupCommands();

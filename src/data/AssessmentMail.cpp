@@ -15,15 +15,18 @@ bool isEmailAddress(const QString& text)
     return form.match(text).hasMatch();
 }
 
+void fileByAddress(MailList& list, MailLine line)
+{
+    (isEmailAddress(line.email) ? list.addressed : list.without).push_back(std::move(line));
+}
+
 MailList mailOf(TDM& dm, qint64 assessmentId, bool owingOnly)
 {
     MailList list;
     AddresseeReader members(dm, assessmentId, owingOnly);
-    while (const std::optional<Addressee> member = members.next()) {
-        MailLine line{member->memberId, member->lastName, member->firstName, member->company,
-                      member->email};
-        (isEmailAddress(line.email) ? list.addressed : list.without).push_back(std::move(line));
-    }
+    while (const std::optional<Addressee> member = members.next())
+        fileByAddress(list, {member->memberId, member->lastName, member->firstName, member->company,
+                             member->email});
     return list;
 }
 

@@ -23,6 +23,8 @@ struct MailList
 
 // Whether the text has the form of an e-mail address (one "@", a dot in the domain, no space).
 bool isEmailAddress(const QString& text);
+// Puts the member's line with the addressed or the others, by the form of its address.
+void fileByAddress(MailList& list, MailLine line);
 // The members called (owingOnly: those still owing) split by their address. Throws
 // AssessmentError for an assessment that does not exist, DatabaseError.
 MailList mailOf(TDM& dm, qint64 assessmentId, bool owingOnly);
