@@ -36,11 +36,6 @@ const QString First = QStringLiteral("first");
 const QString Comma = QStringLiteral("comma");
 const QString CsvOption = QStringLiteral("csv");
 
-QString dayText(const QDate& day)
-{
-    return day.toString(Qt::ISODate);
-}
-
 QString money(Assessments::Total amount)
 {
     return Claims::amountText(amount);
@@ -54,16 +49,6 @@ QDate today()
 QDate dayOr(const CommandLine& line, const QString& option, const QDate& fallback)
 {
     return line.isSet(option) ? Dues::parseDate(line.value(option)) : fallback;
-}
-
-// An option the command cannot do without; a usage error naming it when it is not given.
-QString required(const CommandLine& line, const QString& command, const QString& option,
-                 const QString& valueName)
-{
-    if (!line.isSet(option))
-        throw UsageError(QStringLiteral("%1 needs --%2 %3 (see %4 %1 --help)")
-                             .arg(command, option, valueName, programName));
-    return line.value(option);
 }
 
 qint64 assessmentIdOf(const QString& text)
@@ -85,7 +70,7 @@ CsvValues valuesOf(const CommandLine& line)
 int runCall(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
     const QDate dueOn = Dues::parseDate(
-        required(line, QStringLiteral("assessment call"), Due, QStringLiteral("DATE")));
+        requiredValue(line, QStringLiteral("assessment call"), Due, QStringLiteral("DATE")));
     const QDate calledOn = dayOr(line, CalledOn, QDate());
     Ledger ledger;
     const Claims::Claim claim = Claims::claimByNumber(ledger.dm(), line.argument(0));
@@ -239,8 +224,8 @@ int runReinstate(const CommandLine& line, QTextStream& out, QTextStream&, QTextS
 {
     const QString command = QStringLiteral("assessment reinstate");
     const int memberId = memberIdOf(line.argument(0));
-    const QString status = required(line, command, StatusOption, QStringLiteral("S"));
-    const QString reason = required(line, command, Reason, QStringLiteral("TEXT"));
+    const QString status = requiredValue(line, command, StatusOption, QStringLiteral("S"));
+    const QString reason = requiredValue(line, command, Reason, QStringLiteral("TEXT"));
     Ledger ledger;
     Assessments::reinstate(ledger.dm(), memberId, status, reason);
     out << "Member " << memberId << " is reinstated; the status is now " << status << ".\n";

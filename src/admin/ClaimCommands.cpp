@@ -36,24 +36,9 @@ const QString PaidOn = QStringLiteral("paid-on");
 const QString PaperOption = QStringLiteral("paper");
 const QString Set = QStringLiteral("set");
 
-QString dayText(const QDate& day)
-{
-    return day.toString(Qt::ISODate);
-}
-
 QString money(Claims::Total amount)
 {
     return Claims::amountText(amount);
-}
-
-// An option the command cannot do without; a usage error naming it when it is not given.
-QString required(const CommandLine& line, const QString& command, const QString& option,
-                 const QString& valueName)
-{
-    if (!line.isSet(option))
-        throw UsageError(QStringLiteral("%1 needs --%2 %3 (see %4 %1 --help)")
-                             .arg(command, option, valueName, programName));
-    return line.value(option);
 }
 
 QDate optionalDay(const CommandLine& line, const QString& option)
@@ -94,8 +79,8 @@ Claims::Death deathOf(const CommandLine& line)
 {
     const QString command = QStringLiteral("claim open");
     Claims::Death death;
-    death.died = Dues::parseDate(required(line, command, Died, QStringLiteral("DATE")));
-    death.cause = Claims::parseCause(required(line, command, Cause, QStringLiteral("CAUSE")));
+    death.died = Dues::parseDate(requiredValue(line, command, Died, QStringLiteral("DATE")));
+    death.cause = Claims::parseCause(requiredValue(line, command, Cause, QStringLiteral("CAUSE")));
     death.place = line.value(Place);
     if (line.isSet(ConfirmedBy))
         death.confirmedBy = Claims::parseConfirmation(line.value(ConfirmedBy));
@@ -306,7 +291,7 @@ int runDocument(const CommandLine& line, QTextStream& out, QTextStream&, QTextSt
 {
     const Claims::DocumentKind kind = Claims::parseDocumentKind(line.argument(1));
     const QDate received = Dues::parseDate(
-        required(line, QStringLiteral("claim document"), Received, QStringLiteral("DATE")));
+        requiredValue(line, QStringLiteral("claim document"), Received, QStringLiteral("DATE")));
     Ledger ledger;
     const Claims::Claim claim = Claims::claimByNumber(ledger.dm(), line.argument(0));
     Claims::receiveDocument(ledger.dm(), claim.id, kind, received, line.value(Note));
@@ -380,9 +365,11 @@ Claims::ClaimPayment paymentOf(const CommandLine& line)
 {
     const QString command = QStringLiteral("claim pay");
     Claims::ClaimPayment payment;
-    payment.payeeName = required(line, command, PayeeOption, QStringLiteral("NAME"));
-    payment.payeeRole = Claims::parseRole(required(line, command, Role, QStringLiteral("ROLE")));
-    payment.amount = Claims::parseAmount(required(line, command, Amount, QStringLiteral("AMOUNT")));
+    payment.payeeName = requiredValue(line, command, PayeeOption, QStringLiteral("NAME"));
+    payment.payeeRole =
+        Claims::parseRole(requiredValue(line, command, Role, QStringLiteral("ROLE")));
+    payment.amount =
+        Claims::parseAmount(requiredValue(line, command, Amount, QStringLiteral("AMOUNT")));
     if (line.isSet(MethodOption))
         payment.method = Dues::parseMethod(line.value(MethodOption));
     payment.checkNumber = line.value(Check);
@@ -430,14 +417,16 @@ int runMove(const CommandLine& line, QTextStream& out, Claims::Action action,
 
 int runVoid(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
-    return runMove(line, out, Claims::Action::Void,
-                   required(line, QStringLiteral("claim void"), Reason, QStringLiteral("TEXT")));
+    return runMove(
+        line, out, Claims::Action::Void,
+        requiredValue(line, QStringLiteral("claim void"), Reason, QStringLiteral("TEXT")));
 }
 
 int runReopen(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)
 {
-    return runMove(line, out, Claims::Action::Reopen,
-                   required(line, QStringLiteral("claim reopen"), Reason, QStringLiteral("TEXT")));
+    return runMove(
+        line, out, Claims::Action::Reopen,
+        requiredValue(line, QStringLiteral("claim reopen"), Reason, QStringLiteral("TEXT")));
 }
 
 int runClose(const CommandLine& line, QTextStream& out, QTextStream&, QTextStream&)

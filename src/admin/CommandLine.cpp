@@ -201,3 +201,12 @@ QString overviewOf(const std::vector<CommandGroup>& groups)
     help += QStringLiteral("\n%1 COMMAND --help tells more about one command.\n").arg(programName);
     return help;
 }
+
+QString requiredValue(const CommandLine& line, const QString& command, const QString& option,
+                      const QString& valueName)
+{
+    if (!line.isSet(option))
+        throw UsageError(QStringLiteral("%1 needs --%2 %3 (see %4 %1 --help)")
+                             .arg(command, option, valueName, programName));
+    return line.value(option);
+}

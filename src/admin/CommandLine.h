@@ -63,6 +63,10 @@ private:
     QCommandLineOption m_help;
 };
 
+// The value of an option the command cannot do without; a UsageError naming it when not given.
+QString requiredValue(const CommandLine& line, const QString& command, const QString& option,
+                      const QString& valueName);
+
 // The argument at index, a path that must exist; throws UsageError naming it as what.
 QString existingPath(const CommandLine& line, int index, const QString& what);
 QCommandLineOption forceOption(const QString& what);

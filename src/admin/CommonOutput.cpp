@@ -51,3 +51,8 @@ QString countedFromName(Claims::MembershipDate date)
     return QStringLiteral("%1 (%2)").arg(Claims::membershipDateCaption(date),
                                          Claims::membershipDateColumn(date));
 }
+
+QString dayText(const QDate& day)
+{
+    return day.toString(Qt::ISODate);
+}

@@ -3,6 +3,7 @@
 #include "ClaimRules.h"
 #include "Csv.h"
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 #include <QStringList>
@@ -11,6 +12,9 @@
 class QTextStream;
 
 // What the commands of several groups print alike.
+
+// A day as the commands print and take it: YYYY-MM-DD.
+QString dayText(const QDate& day);
 
 // Each table with its count of rows, one a line.
 void printRowCounts(QTextStream& out, const QList<QPair<QString, int>>& rows);
